@@ -1,0 +1,62 @@
+// The file layer under the IFF reader: open an existing file for reading and
+// writing (never creating or truncating it), read and write at absolute
+// offsets, close. Every failure is raised as EInOutError with the code and
+// message of the reader's table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// The I/O exception: an error code and the message chosen by it.
+class EInOutError : public std::runtime_error {
+public:
+    explicit EInOutError(int code);
+    int ErrorCode() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// Codes of the file layer itself (the others are the system's error numbers).
+inline constexpr int IoReadBeyondEnd = 100;
+inline constexpr int IoDiskFull = 101;
+inline constexpr int IoInvalidNumericInput = 106;
+
+// "File not found", "Invalid numeric input", "I/O error 42", ...
+std::string IoErrorMessage(int code);
+
+// Maps an errno value onto the table's codes.
+int IoCodeFromErrno(int err);
+
+// One open file. Only regular files are opened; anything else fails at once
+// with "File access denied" rather than blocking.
+class TFile {
+public:
+    enum class TMode { ReadWrite, ReadOnly };
+
+    static TFile OpenExisting(const std::string& name, TMode mode = TMode::ReadWrite);
+
+    TFile(TFile&& other) noexcept;
+    TFile& operator=(TFile&& other) noexcept;
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+    ~TFile();  // closes quietly when Close was not called
+
+    // Reads up to count bytes at offset; returns how many arrived.
+    std::size_t ReadCounted(std::int64_t offset, void* buffer, std::size_t count);
+    // Reads exactly count bytes or fails with "Read beyond end of file".
+    void ReadExact(std::int64_t offset, void* buffer, std::size_t count);
+    // Writes all count bytes at offset or fails ("Disk full" on a short write).
+    void Write(std::int64_t offset, const void* buffer, std::size_t count);
+    std::int64_t Size();
+    void Close();
+
+private:
+    explicit TFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// True when the name denotes an existing regular file (a folder does not count).
+bool FileExists(const std::string& name);

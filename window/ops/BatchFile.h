@@ -1,0 +1,41 @@
+// Batch files: records of flag bits, a value and a file name, one per line.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "FlagAction.h"
+
+struct TBatchRecord {
+    std::int32_t Flags = 0;
+    std::int32_t Value = 0;
+    std::string RawName;  // with its separating blank
+};
+
+// Reads records from the text of a batch file. A flags or value field that is
+// not an integer raises EInOutError 106 after the record's fields were read.
+class TBatchParser {
+public:
+    explicit TBatchParser(std::string_view text) : text_(text) {}
+    // False when nothing but characters below 33 is left.
+    bool Next(TBatchRecord& record);
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// The batch file's own folder followed by the path separator.
+std::string BatchBaseDirOf(const std::string& batchPath);
+
+struct TBatchHooks {
+    TReportStatus Report;
+    // Loads a record's flags and value into the window's flag controls.
+    std::function<void(std::int32_t flags, std::int32_t value)> LoadControls;
+    // Saves one named, existing file under the window's chosen action.
+    std::function<void(const std::string& name)> Save;
+};
+
+void RunBatch(const std::string& batchPath, const std::string& baseDir, const TBatchHooks& hooks);
