@@ -1,0 +1,127 @@
+#include "FileLayer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+std::string IoErrorMessage(int code) {
+    switch (code) {
+    case 2: return "File not found";
+    case 3: return "Invalid filename";
+    case 4: return "Too many open files";
+    case 5: return "File access denied";
+    case IoReadBeyondEnd: return "Read beyond end of file";
+    case IoDiskFull: return "Disk full";
+    case IoInvalidNumericInput: return "Invalid numeric input";
+    default: return "I/O error " + std::to_string(code);
+    }
+}
+
+EInOutError::EInOutError(int code) : std::runtime_error(IoErrorMessage(code)), code_(code) {}
+
+int IoCodeFromErrno(int err) {
+    switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case ENXIO:  // a FIFO without a reader, a device without its driver
+    case ENODEV: return 5;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return IoDiskFull;
+    default: return err;
+    }
+}
+
+namespace {
+[[noreturn]] void RaiseErrno() { throw EInOutError(IoCodeFromErrno(errno)); }
+}  // namespace
+
+TFile TFile::OpenExisting(const std::string& name, TMode mode) {
+    if (name.empty() || name.find('\0') != std::string::npos) throw EInOutError(3);
+    // O_NONBLOCK so that a FIFO or device never waits here; it is dropped
+    // again once the name turned out to be a regular file.
+    const int access = mode == TMode::ReadWrite ? O_RDWR : O_RDONLY;
+    const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) RaiseErrno();
+    TFile file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) RaiseErrno();
+    if (!S_ISREG(st.st_mode)) throw EInOutError(5);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) RaiseErrno();
+    return file;
+}
+
+TFile::TFile(TFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+TFile& TFile::operator=(TFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+TFile::~TFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t TFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, count - done, offset + done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            RaiseErrno();
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void TFile::ReadExact(std::int64_t offset, void* buffer, std::size_t count) {
+    if (ReadCounted(offset, buffer, count) < count) throw EInOutError(IoReadBeyondEnd);
+}
+
+void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, count - done, offset + done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            RaiseErrno();
+        }
+        if (n == 0) throw EInOutError(IoDiskFull);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::int64_t TFile::Size() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) RaiseErrno();
+    return st.st_size;
+}
+
+void TFile::Close() {
+    const int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) RaiseErrno();
+}
+
+bool FileExists(const std::string& name) {
+    struct stat st {};
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}

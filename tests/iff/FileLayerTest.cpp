@@ -1,0 +1,116 @@
+#include "FileLayer.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "IffBuilder.h"
+#include "IffReader.h"
+#include "TempDir.h"
+
+namespace {
+
+int OpenDescriptors() {
+    int count = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) ++count;
+        closedir(d);
+    }
+    return count;
+}
+
+int CodeOfOpen(const std::string& name) {
+    try {
+        TFile::OpenExisting(name);
+    } catch (const EInOutError& e) {
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
+// Makes a file immutable, which stops writers even when the tests run as root.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(std::string path) : path_(std::move(path)) {
+        ok_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~ImmutableFile() {
+        if (ok_) [[maybe_unused]] int rc = std::system(("chattr -i '" + path_ + "'").c_str());
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::string path_;
+    bool ok_ = false;
+};
+
+TEST(FileLayer, MessagesFollowTheCodes) {
+    const std::pair<int, const char*> table[] = {
+        {2, "File not found"},           {3, "Invalid filename"},        {4, "Too many open files"},
+        {5, "File access denied"},       {100, "Read beyond end of file"}, {101, "Disk full"},
+        {106, "Invalid numeric input"},  {42, "I/O error 42"},
+    };
+    for (const auto& [code, message] : table) {
+        EInOutError e(code);
+        EXPECT_EQ(e.ErrorCode(), code);
+        EXPECT_STREQ(e.what(), message);
+    }
+}
+
+TEST(FileLayer, OpensOnlyExistingRegularFilesAndNeverWaits) {
+    TempDir dir;
+    const std::string file = dir.Write("plain.iff", "FORM");
+    ASSERT_EQ(mkfifo(dir.PathOf("fifo").c_str(), 0600), 0);
+
+    EXPECT_EQ(CodeOfOpen(dir.PathOf("missing.iff")), 2);
+    EXPECT_EQ(CodeOfOpen(file + "/below-a-file"), 3);
+    EXPECT_EQ(CodeOfOpen(""), 3);
+    EXPECT_EQ(CodeOfOpen(dir.Path()), 5);           // a directory
+    EXPECT_EQ(CodeOfOpen(dir.PathOf("fifo")), 5);   // no writer, and no hang
+    EXPECT_EQ(CodeOfOpen("/dev/zero"), 5);          // a character device
+    EXPECT_EQ(CodeOfOpen(file), 0);
+    // Nothing was created along the way.
+    EXPECT_FALSE(FileExists(dir.PathOf("missing.iff")));
+}
+
+TEST(FileLayer, ReadOnlyFileIsAccessDeniedEvenForReading) {
+    TempDir dir;
+    const std::string name = dir.Write("locked.iff", PaletteFile(0x5F, 0, 0));
+    ImmutableFile lock(name);
+    if (!lock.ok()) GTEST_SKIP() << "this file system cannot make a file immutable";
+    EXPECT_EQ(CodeOfOpen(name), 5);
+}
+
+TEST(FileLayer, FileExistsCountsRegularFilesOnly) {
+    TempDir dir;
+    EXPECT_TRUE(FileExists(dir.Write("a", "")));
+    EXPECT_FALSE(FileExists(dir.Path()));
+    EXPECT_FALSE(FileExists(dir.PathOf("b")));
+    EXPECT_FALSE(FileExists(""));
+}
+
+TEST(FileLayer, ReaderCallsCloseTheirFilesOnEveryPath) {
+    TempDir dir;
+    IffInit();
+    const std::string broken = dir.Write("broken.iff", IffBuilder().Raw("FORM").Long(8).Raw("PA").Bytes());
+    const std::string good = dir.Write("good.iff", PaletteFile(1, 2, 3));
+    const int before = OpenDescriptors();
+    const int slot = IffOpen(broken);
+    TIffChunk c;
+    for (int i = 0; i < 50; ++i) {
+        IffRewind(slot);
+        EXPECT_THROW(IffNextChunk(slot, c), EIffReader_ErrorInForm);
+    }
+    IffClose(slot);
+    const int goodSlot = IffOpen(good);
+    ASSERT_TRUE(IffFindChunkKind(goodSlot, c, ChunkId("CMAP"), 8));
+    EXPECT_EQ(IffReadByte(goodSlot, c, 2), 3);
+    IffClose(goodSlot);
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace
