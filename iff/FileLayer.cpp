@@ -47,10 +47,30 @@ int IoCodeFromErrno(int err) {
 
 namespace {
 [[noreturn]] void RaiseErrno() { throw EInOutError(IoCodeFromErrno(errno)); }
+
+void CheckName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) throw EInOutError(3);
+}
+
+TFileIdentity IdentityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
+            std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec,
+            S_ISREG(st.st_mode)};
+}
 }  // namespace
 
+TFileIdentity IdentityOfName(const std::string& name) {
+    CheckName(name);
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) RaiseErrno();
+    return IdentityOf(st);
+}
+
 TFile TFile::OpenExisting(const std::string& name, TMode mode) {
-    if (name.empty() || name.find('\0') != std::string::npos) throw EInOutError(3);
+    CheckName(name);
     // O_NONBLOCK so that a FIFO or device never waits here; it is dropped
     // again once the name turned out to be a regular file.
     const int access = mode == TMode::ReadWrite ? O_RDWR : O_RDONLY;
@@ -110,10 +130,12 @@ void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
     }
 }
 
-std::int64_t TFile::Size() {
+std::int64_t TFile::Size() { return Identity().Size; }
+
+TFileIdentity TFile::Identity() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) RaiseErrno();
-    return st.st_size;
+    return IdentityOf(st);
 }
 
 void TFile::Close() {

@@ -30,6 +30,19 @@ std::string IoErrorMessage(int code);
 // Maps an errno value onto the table's codes.
 int IoCodeFromErrno(int err);
 
+// What tells one state of a file from another.
+struct TFileIdentity {
+    std::uint64_t Device = 0, Inode = 0;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedNs = 0, ChangedNs = 0;
+    bool Regular = false;
+    friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
+
+// The identity of what name denotes now; raises EInOutError as an open would
+// for a name that denotes nothing.
+TFileIdentity IdentityOfName(const std::string& name);
+
 // One open file. Only regular files are opened; anything else fails at once
 // with "File access denied" rather than blocking.
 class TFile {
@@ -51,6 +64,7 @@ public:
     // Writes all count bytes at offset or fails ("Disk full" on a short write).
     void Write(std::int64_t offset, const void* buffer, std::size_t count);
     std::int64_t Size();
+    TFileIdentity Identity();
     void Close();
 
 private:

@@ -1,5 +1,7 @@
 #include "IffReader.h"
 
+#include "SlotFile.h"
+
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -41,6 +43,23 @@ TIffSlot& TakenSlot(int slot) {
     return IffSlots[slot];
 }
 
+std::array<TSlotFile, MaxIffSlots + 1> SlotFiles;
+
+// Runs body on the slot's file, confirmed to be what the slot's name denotes
+// now; a failure forgets the file, so nothing stays open on an error path.
+template <class F>
+auto WithSlotFile(int slot, F&& body) {
+    TIffSlot& s = TakenSlot(slot);
+    TSlotFile& file = SlotFiles[slot];
+    try {
+        file.Attach(s.FileName);
+        return body(s, file);
+    } catch (...) {
+        file.Drop();
+        throw;
+    }
+}
+
 std::int64_t DataPosition(const TIffChunk& chunk, std::int32_t index) {
     const std::int64_t pos = std::int64_t{chunk.Offset} + chunk.HeaderLen + index;
     if (pos < 0 || pos > MaxOffset)
@@ -57,6 +76,7 @@ std::uint32_t SwapLong(std::uint32_t v) {
 
 void IffInit() {
     for (auto& slot : IffSlots) slot = TIffSlot{{}, true, 0};
+    for (auto& file : SlotFiles) file.Drop();
 }
 
 int IffOpen(const std::string& name) {
@@ -72,22 +92,19 @@ int IffOpen(const std::string& name) {
 void IffClose(int slot) {
     if (slot < 1 || slot > MaxIffSlots) return;
     IffSlots[slot] = TIffSlot{{}, true, 0};
+    SlotFiles[slot].Drop();
 }
 
 void IffRewind(int slot) { TakenSlot(slot).Pos = 0; }
 
-bool IffNextChunk(int slot, TIffChunk& chunk) {
-    TIffSlot& s = TakenSlot(slot);
-    TFile file = TFile::OpenExisting(s.FileName);
+namespace {
+bool NextChunkIn(TIffSlot& s, TSlotFile& file, TIffChunk& chunk) {
     const std::int64_t start = s.Pos;
 
     // One read of a whole FORM header; what arrived decides the outcome.
     unsigned char header[12] = {};
     const std::size_t got = file.ReadCounted(start, header, sizeof header);
-    if (got < 4) {
-        file.Close();
-        return false;
-    }
+    if (got < 4) return false;
     const char* idBytes = reinterpret_cast<const char*>(header);
     bool result = true;
 
@@ -127,8 +144,12 @@ bool IffNextChunk(int slot, TIffChunk& chunk) {
         chunk.HeaderLen = 8;
         s.Pos = static_cast<std::int32_t>(start + 8 + size);
     }
-    file.Close();
     return result;
+}
+}  // namespace
+
+bool IffNextChunk(int slot, TIffChunk& chunk) {
+    return WithSlotFile(slot, [&](TIffSlot& s, TSlotFile& file) { return NextChunkIn(s, file, chunk); });
 }
 
 bool IffFindChunk(int slot, TIffChunk& chunk, const TChunkId& id) {
@@ -148,29 +169,27 @@ bool IffFindChunkKind(int slot, TIffChunk& chunk, const TChunkId& id, std::int32
 }
 
 int IffReadByte(int slot, const TIffChunk& chunk, std::int32_t index) {
-    TFile file = TFile::OpenExisting(TakenSlot(slot).FileName);
-    unsigned char byte = 0;
-    const std::size_t got = file.ReadCounted(DataPosition(chunk, index), &byte, 1);
-    file.Close();
-    return got == 1 ? byte : -1;
+    const std::int64_t pos = DataPosition(chunk, index);
+    return WithSlotFile(slot, [&](TIffSlot&, TSlotFile& file) {
+        unsigned char byte = 0;
+        return file.ReadCounted(pos, &byte, 1) == 1 ? int{byte} : -1;
+    });
 }
 
 void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int value) {
-    TFile file = TFile::OpenExisting(TakenSlot(slot).FileName);
-    const unsigned char byte = static_cast<unsigned char>(value & 0xFF);
-    file.Write(DataPosition(chunk, index), &byte, 1);
-    file.Close();
+    const std::int64_t pos = DataPosition(chunk, index);
+    WithSlotFile(slot, [&](TIffSlot&, TSlotFile& file) {
+        const unsigned char byte = static_cast<unsigned char>(value & 0xFF);
+        file.Write(pos, &byte, 1);
+    });
 }
 
 bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index, const std::uint8_t* bytes,
                          std::int32_t count) {
-    TFile file = TFile::OpenExisting(TakenSlot(slot).FileName);
     const std::int64_t pos = DataPosition(chunk, index);
-    if (count < 0 || pos + count > file.Size()) {
-        file.Close();
-        return false;
-    }
-    file.Write(pos, bytes, static_cast<std::size_t>(count));
-    file.Close();
-    return true;
+    return WithSlotFile(slot, [&](TIffSlot&, TSlotFile& file) {
+        if (count < 0 || pos + count > file.Size()) return false;
+        file.Write(pos, bytes, static_cast<std::size_t>(count));
+        return true;
+    });
 }
