@@ -41,12 +41,21 @@ int IoCodeFromErrno(int err) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return IoDiskFull;
-    default: return err;
+    // Kept apart from the table's own codes (EIO is 5, which is "File access denied").
+    default: return IoUnmappedErrnoBase + err;
     }
 }
 
 namespace {
 [[noreturn]] void RaiseErrno() { throw EInOutError(IoCodeFromErrno(errno)); }
+
+TFileFault& Fault() {
+    static TFileFault fault;
+    return fault;
+}
+
+// 0, or the errno an injected fault asks for.
+int InjectedError(TFileCall call, std::size_t& count) { return Fault() ? Fault()(call, count) : 0; }
 
 void CheckName(const std::string& name) {
     if (name.empty() || name.find('\0') != std::string::npos) throw EInOutError(3);
@@ -62,6 +71,8 @@ TFileIdentity IdentityOf(const struct stat& st) {
 }
 }  // namespace
 
+void SetFileFault(TFileFault fault) { Fault() = std::move(fault); }
+
 TFileIdentity IdentityOfName(const std::string& name) {
     CheckName(name);
     struct stat st {};
@@ -74,6 +85,8 @@ TFile TFile::OpenExisting(const std::string& name, TMode mode) {
     // O_NONBLOCK so that a FIFO or device never waits here; it is dropped
     // again once the name turned out to be a regular file.
     const int access = mode == TMode::ReadWrite ? O_RDWR : O_RDONLY;
+    std::size_t none = 0;
+    if (const int err = InjectedError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
     const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) RaiseErrno();
     TFile file(fd);
@@ -102,7 +115,10 @@ TFile::~TFile() {
 std::size_t TFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, count - done, offset + done);
+        std::size_t ask = count - done;
+        if (const int err = InjectedError(TFileCall::Read, ask)) throw EInOutError(IoCodeFromErrno(err));
+        if (ask == 0) break;
+        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, ask, offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
             RaiseErrno();
@@ -120,7 +136,10 @@ void TFile::ReadExact(std::int64_t offset, void* buffer, std::size_t count) {
 void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, count - done, offset + done);
+        std::size_t ask = count - done;
+        if (const int err = InjectedError(TFileCall::Write, ask)) throw EInOutError(IoCodeFromErrno(err));
+        if (ask == 0) throw EInOutError(IoDiskFull);
+        const ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, ask, offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
             RaiseErrno();

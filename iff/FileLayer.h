@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -23,12 +24,21 @@ private:
 inline constexpr int IoReadBeyondEnd = 100;
 inline constexpr int IoDiskFull = 101;
 inline constexpr int IoInvalidNumericInput = 106;
+// A system error with no cause of its own in the table: this plus its errno.
+inline constexpr int IoUnmappedErrnoBase = 1000;
 
 // "File not found", "Invalid numeric input", "I/O error 42", ...
 std::string IoErrorMessage(int code);
 
 // Maps an errno value onto the table's codes.
 int IoCodeFromErrno(int err);
+
+// Where tests make the layer fail as a full disk or a failing device would.
+// The fault is asked before each call; it returns an errno to fail with, or 0,
+// and may shrink count to make a read or write fall short.
+enum class TFileCall { Open, Read, Write };
+using TFileFault = std::function<int(TFileCall call, std::size_t& count)>;
+void SetFileFault(TFileFault fault);  // an empty fault clears it
 
 // What tells one state of a file from another.
 struct TFileIdentity {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 std::array<TIffSlot, MaxIffSlots + 1> IffSlots{};
 
@@ -187,9 +188,24 @@ void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int valu
 bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index, const std::uint8_t* bytes,
                          std::int32_t count) {
     const std::int64_t pos = DataPosition(chunk, index);
-    return WithSlotFile(slot, [&](TIffSlot&, TSlotFile& file) {
+    return WithSlotFile(slot, [&](TIffSlot& s, TSlotFile& file) {
         if (count < 0 || pos + count > file.Size()) return false;
-        file.Write(pos, bytes, static_cast<std::size_t>(count));
+        const auto n = static_cast<std::size_t>(count);
+        std::vector<std::uint8_t> before(n);
+        if (file.ReadCounted(pos, before.data(), n) != n) return false;
+        try {
+            file.Write(pos, bytes, n);
+        } catch (...) {
+            // A write that fell short may have changed some of the bytes: put
+            // them back, so the span is either all new or as it was.
+            try {
+                TFile again = TFile::OpenExisting(s.FileName);
+                again.Write(pos, before.data(), n);
+                again.Close();
+            } catch (...) {
+            }
+            throw;
+        }
         return true;
     });
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "IffBuilder.h"
@@ -111,6 +113,55 @@ TEST(FileLayer, ReaderCallsCloseTheirFilesOnEveryPath) {
     EXPECT_EQ(IffReadByte(goodSlot, c, 2), 3);
     IffClose(goodSlot);
     EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Makes the n-th write (counting from 1) stop after `keep` bytes, and the
+// write that goes on with the rest fail with `error`.
+TFileFault FailingWrite(int n, std::size_t keep, int error) {
+    auto seen = std::make_shared<int>(0);
+    return [=](TFileCall call, std::size_t& count) {
+        if (call != TFileCall::Write) return 0;
+        if (++*seen == n && count > keep) count = keep;  // the first part goes out
+        return *seen == n + 1 ? error : 0;
+    };
+}
+
+TEST(FileLayerFaults, AShortWriteOfAColourMapLeavesItAsItWas) {
+    TempDir dir;
+    IffInit();
+    const std::string original = PaletteFile(0x5F, 0x30, 0x2A);
+    const std::string name = dir.Write("p.iff", original);
+    const int slot = IffOpen(name);
+    TIffChunk c;
+    ASSERT_TRUE(IffFindChunkKind(slot, c, ChunkId("CMAP"), 8));
+    SetFileFault(FailingWrite(1, 1, ENOSPC));
+    const std::uint8_t bytes[] = {0x2D, 0x40, 0x00};
+    try {
+        IffWriteBytesInside(slot, c, 0, bytes, 3);
+        ADD_FAILURE() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode(), 101);
+        EXPECT_STREQ(e.what(), "Disk full");
+    }
+    SetFileFault({});
+    IffClose(slot);
+    EXPECT_TRUE(ReadWholeFile(name) == original) << "the colour map was left half-written";
+}
+
+TEST(FileLayerFaults, InjectedErrorsMapOntoTheTable) {
+    TempDir dir;
+    const std::string name = dir.Write("p.iff", "FORM");
+    const std::pair<int, int> cases[] = {{EMFILE, 4}, {EACCES, 5}, {EROFS, 5}, {ENOSPC, 101}, {EIO, 1005}};
+    for (const auto& [err, code] : cases) {
+        SetFileFault([err = err](TFileCall call, std::size_t&) { return call == TFileCall::Open ? err : 0; });
+        EXPECT_EQ(CodeOfOpen(name), code);
+    }
+    SetFileFault({});
+    EXPECT_STREQ(EInOutError(IoCodeFromErrno(EIO)).what(), "I/O error 1005");
 }
 
 }  // namespace
