@@ -12,7 +12,14 @@ struct TBatchRecord {
     std::int32_t Flags = 0;
     std::int32_t Value = 0;
     std::string RawName;  // with its separating blank
+
+    friend bool operator==(const TBatchRecord&, const TBatchRecord&) = default;
 };
+
+// A record's flag bits 0..3 are the texture flags, bits 4..7 the effect flags,
+// each as bit k = FlagWord bit 12 + k; higher bits are ignored.
+constexpr std::uint8_t RecordTextureFlags(std::int32_t flags) { return static_cast<std::uint8_t>(flags & 0x0F); }
+constexpr std::uint8_t RecordEffectFlags(std::int32_t flags) { return static_cast<std::uint8_t>((flags >> 4) & 0x0F); }
 
 // Reads records from the text of a batch file. A flags or value field that is
 // not an integer raises EInOutError 106 after the record's fields were read.
@@ -38,4 +45,6 @@ struct TBatchHooks {
     std::function<void(const std::string& name)> Save;
 };
 
+// Reads the batch file and, per record: reports it, loads the controls, and
+// saves the named file, a relative name being taken from baseDir.
 void RunBatch(const std::string& batchPath, const std::string& baseDir, const TBatchHooks& hooks);

@@ -1,6 +1,7 @@
 // Reading a palette file's marking and writing the window's marking into it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FileLayer.h"
+#include "IffBuilder.h"
+#include "IffReader.h"
+#include "IntegerText.h"
+#include "MarkingOps.h"
+#include "OpsTestSupport.h"
+#include "TempDir.h"
+
+namespace {
+
+constexpr std::size_t FirstMapData = 20;  // FORM header 12 + CMAP header 8
+constexpr auto SkyBlue = TStatusColour::SkyBlue;
+const std::string NameToken = "<name>";
+
+std::string WithBytesAt(std::string bytes, std::size_t at, const TMarkBytes& mark) {
+    for (std::size_t i = 0; i < mark.size(); ++i) bytes[at + i] = static_cast<char>(mark[i]);
+    return bytes;
+}
+
+TFlagControlsState Texture(std::uint8_t flags, std::string value) {
+    return {TFlagAction::faTextureFlags, flags, std::move(value), 0, "0"};
+}
+TFlagControlsState Effect(std::uint8_t flags, std::string value) {
+    return {TFlagAction::faEffectFlags, 0, "0", flags, std::move(value)};
+}
+TFlagControlsState HiRes() { return {TFlagAction::faHiRes, 0xF, "4000", 0xF, "junk"}; }
+
+class MarkingOpsTest : public testing::Test {
+protected:
+    void SetUp() override { IffInit(); }
+
+    TLog Save(const std::string& path, const TFlagControlsState& controls) {
+        TLog log;
+        SaveFileMarks(path, [&] { return controls; }, RecordInto(log));
+        return log;
+    }
+
+    TempDir dir;
+};
+
+// ---- Writing ----------------------------------------------------------------
+
+struct SaveCase {
+    std::string label;
+    TFlagControlsState controls;
+    TMarkBytes expected;
+    TLog log;  // NameToken stands for the file's name
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.label; }
+
+const std::vector<SaveCase> SaveCases = {
+    {"TextureFlag2Flag4Value300",
+     Texture(0b1010, "300"),
+     {0x5F, 0xA1, 0x2C},
+     {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {NameToken + ": File Saved.", SkyBlue}}},
+    {"TextureHexValue", Texture(0b0001, " $fff"), {0x5F, 0x1F, 0xFF},
+     {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {NameToken + ": File Saved.", SkyBlue}}},
+    {"EffectBloomValue0", Effect(0b0100, "0"), {0x2D, 0x40, 0x00},
+     {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {"File Saved.", SkyBlue}}},
+    {"EffectAllFlags4095", Effect(0b1111, "4095"), {0x2D, 0xFF, 0xFF},
+     {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {"File Saved.", SkyBlue}}},
+    // Hi-res ignores boxes and values, even ones that would not convert.
+    {"HiRes", HiRes(), {0x0F, 0xA3, 0x00},
+     {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {"File Saved.", SkyBlue}}},
+};
+
+class SaveWritesAction : public MarkingOpsTest, public testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveWritesAction, OnlyTheThreeMarkingBytes) {
+    const SaveCase& c = GetParam();
+    const std::string original = PaletteFile(0x11, 0x22, 0x33);
+    const std::string path = dir.Write("pal.iff", original);
+
+    const TLog log = Save(path, c.controls);
+
+    EXPECT_EQ(ReadWholeFile(path), WithBytesAt(original, FirstMapData, c.expected));
+    TLog expectedLog = c.log;
+    for (auto& [text, colour] : expectedLog)
+        if (text.starts_with(NameToken)) text = path + text.substr(NameToken.size());
+    EXPECT_EQ(log, expectedLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, SaveWritesAction, testing::ValuesIn(SaveCases),
+                         [](const auto& info) { return info.param.label; });
+
+TEST_F(MarkingOpsTest, SaveMarksEveryColourMapAfterTheFirstPaletteFormAskingControlsEachTime) {
+    // The image FORM's colour map before the palette stays as it is; every
+    // colour map from the first palette FORM on is marked, also one in a later
+    // image FORM, each from the controls as they are at that moment.
+    const std::string image = IffBuilder().Form("ILBM", [](IffBuilder& b) { b.Chunk("CMAP", ColourMap(1, 2, 3)); }).Bytes();
+    const std::string palette = PaletteFile(4, 5, 6);
+    const std::string original = image + palette + palette + image;
+    const std::string path = dir.Write("many.iff", original);
+
+    TLog log;
+    std::vector<std::size_t> logSizeAtCall;
+    SaveFileMarks(
+        path,
+        [&] {
+            logSizeAtCall.push_back(log.size());
+            return Effect(0, std::to_string(logSizeAtCall.size()));
+        },
+        RecordInto(log));
+
+    std::string expected = original;
+    const std::size_t starts[] = {image.size(), image.size() + palette.size(), image.size() + 2 * palette.size()};
+    for (std::uint8_t n = 1; n <= 3; ++n)
+        expected = WithBytesAt(expected, starts[n - 1] + FirstMapData, {0x2D, 0x00, n});
+    EXPECT_EQ(ReadWholeFile(path), expected);
+    TLog expectedLog{{"Enter save function.", {}}};
+    for (int n = 0; n < 3; ++n) {
+        expectedLog.push_back({"Found palette chunk.", {}});
+        expectedLog.push_back({"File Saved.", SkyBlue});
+    }
+    EXPECT_EQ(log, expectedLog);
+    // Asked right after each "Found palette chunk.".
+    EXPECT_EQ(logSizeAtCall, (std::vector<std::size_t>{2, 4, 6}));
+}
+
+struct NoPaletteCase {
+    std::string label;
+    std::string bytes;
+};
+
+void PrintTo(const NoPaletteCase& c, std::ostream* os) { *os << c.label; }
+
+const std::vector<NoPaletteCase> NoPaletteCases = {
+    {"Empty", ""},
+    {"ImageFormWithColourMap",
+     IffBuilder().Form("ILBM", [](IffBuilder& b) { b.Chunk("CMAP", ColourMap(1, 2, 3)); }).Bytes()},
+    {"PlainChunkNamedPal",
+     IffBuilder().Chunk("PAL ", "abcd").Chunk("CMAP", ColourMap(1, 2, 3)).Bytes()},
+    {"PaletteFormWithoutColourMap",
+     IffBuilder().Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAQ", ColourMap(1, 2, 3)); }).Bytes()},
+};
+
+class SaveWithoutPalette : public MarkingOpsTest, public testing::WithParamInterface<NoPaletteCase> {};
+
+TEST_P(SaveWithoutPalette, WritesNothingAndReportsWithoutColour) {
+    const std::string path = dir.Write("none.iff", GetParam().bytes);
+    EXPECT_EQ(Save(path, HiRes()), (TLog{{"Enter save function.", {}}, {"No palette found.", {}}}));
+    EXPECT_EQ(ReadWholeFile(path), GetParam().bytes);
+    EXPECT_EQ(ReadFileMark(path), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveWithoutPalette, testing::ValuesIn(NoPaletteCases),
+                         [](const auto& info) { return info.param.label; });
+
+TEST_F(MarkingOpsTest, RefusedValueStopsAfterFoundAndBeforeAnyWrite) {
+    struct Case {
+        TFlagControlsState controls;
+        std::function<void(const std::function<void()>&)> expectThrow;
+    };
+    const auto convertError = [](const std::function<void()>& f) { EXPECT_THROW(f(), EConvertError); };
+    const auto outOfRange = [](const std::function<void()>& f) {
+        EXPECT_THROW(f(), EPaletteMark_ValueOutOfRange);
+    };
+    const std::vector<Case> cases = {
+        {Effect(0, "bloom"), convertError},
+        {Effect(0, ""), convertError},
+        {Texture(0, "  "), convertError},
+        {Texture(0, "4096"), outOfRange},
+        {Texture(0, "-1"), outOfRange},
+        {Effect(1, "$1000"), outOfRange},  // would have set a flag bit
+    };
+    const std::string original = PaletteFile(0x11, 0x22, 0x33);
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("pal.iff", original);
+        TLog log;
+        c.expectThrow([&] { SaveFileMarks(path, [&] { return c.controls; }, RecordInto(log)); });
+        EXPECT_EQ(log, (TLog{{"Enter save function.", {}}, {"Found palette chunk.", {}}}));
+        EXPECT_EQ(ReadWholeFile(path), original);
+    }
+}
+
+struct ShortMapCase {
+    std::string label;
+    std::string bytes;
+};
+
+void PrintTo(const ShortMapCase& c, std::ostream* os) { *os << c.label; }
+
+const std::vector<ShortMapCase> ShortMapCases = {
+    // Size 2: the marking would spill into the next chunk's header.
+    {"SizeTwo", IffBuilder()
+                    .Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAP", "\x01\x02").Chunk("BODY", "abcdef"); })
+                    .Bytes()},
+    {"SizeZeroAtEnd", IffBuilder().Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAP", ""); }).Bytes()},
+    // Declares 768 bytes, the file ends after two.
+    {"CutOffByEndOfFile", IffBuilder().Raw("FORM").Long(4 + 8 + 768).Raw("PAL ").Raw("CMAP").Long(768).Raw("\x5F\x10").Bytes()},
+};
+
+class SaveShortColourMap : public MarkingOpsTest, public testing::WithParamInterface<ShortMapCase> {};
+
+TEST_P(SaveShortColourMap, IsReportedAndLeftAlone) {
+    const std::string path = dir.Write("short.iff", GetParam().bytes);
+    EXPECT_EQ(Save(path, Texture(0b1111, "4095")),
+              (TLog{{"Enter save function.", {}},
+                    {"Found palette chunk.", {}},
+                    {path + ": Colour map too short, left alone.", {}}}));
+    EXPECT_EQ(ReadWholeFile(path), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveShortColourMap, testing::ValuesIn(ShortMapCases),
+                         [](const auto& info) { return info.param.label; });
+
+TEST_F(MarkingOpsTest, ShortColourMapDoesNotStopTheLaterOnes) {
+    const std::string shortOne =
+        IffBuilder().Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAP", "\x01\x02"); }).Bytes();
+    const std::string original = shortOne + PaletteFile(1, 2, 3);
+    const std::string path = dir.Write("mixed.iff", original);
+
+    const TLog log = Save(path, HiRes());
+
+    EXPECT_EQ(ReadWholeFile(path), WithBytesAt(original, shortOne.size() + FirstMapData, HiResPattern));
+    EXPECT_EQ(log, (TLog{{"Enter save function.", {}},
+                         {"Found palette chunk.", {}},
+                         {path + ": Colour map too short, left alone.", {}},
+                         {"Found palette chunk.", {}},
+                         {"File Saved.", SkyBlue}}));
+}
+
+// ---- Reading ----------------------------------------------------------------
+
+struct ReadCase {
+    std::string label;
+    std::string bytes;
+    std::optional<TPaletteMark> expected;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
+
+const std::vector<ReadCase> ReadCases = {
+    {"Texture", PaletteFile(0x5F, 0x30, 0x2A), TPaletteMark{TMarkKind::mkTexture, 0b0011, 42}},
+    {"Effect", PaletteFile(0x2D, 0xC0, 0x05), TPaletteMark{TMarkKind::mkEffect, 0b1100, 5}},
+    {"HiRes", PaletteFile(0x0F, 0xA3, 0x00), TPaletteMark{TMarkKind::mkHiRes, 0, 0}},
+    {"Unmarked", PaletteFile(0x0F, 0xA3, 0x01), TPaletteMark{}},
+    {"NoPalette", IffBuilder().Form("ILBM", [](IffBuilder& b) { b.Chunk("CMAP", ColourMap(0x5F, 0, 1)); }).Bytes(),
+     std::nullopt},
+    // The first colour map after the first palette FORM, even behind another chunk.
+    {"ColourMapAfterAnotherChunk",
+     IffBuilder()
+         .Form("ILBM", [](IffBuilder& b) { b.Chunk("CMAP", ColourMap(0x5F, 0, 1)); })
+         .Form("PAL ",
+               [](IffBuilder& b) {
+                   b.Chunk("HEAD", "xyz").Chunk("CMAP", ColourMap(0x2D, 0x80, 0x00)).Chunk("CMAP", ColourMap(0x0F, 0xA3, 0));
+               })
+         .Bytes(),
+     TPaletteMark{TMarkKind::mkEffect, 0b1000, 0}},
+    // Bytes beyond the end of the file read as 0xFF.
+    {"CutOffAfterMarker", IffBuilder().Raw("FORM").Long(0).Raw("PAL ").Raw("CMAP").Long(768).Raw("\x5F").Bytes(),
+     TPaletteMark{TMarkKind::mkTexture, 0b1111, 4095}},
+};
+
+class ReadMark : public MarkingOpsTest, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadMark, DecodesTheFirstColourMap) {
+    const std::string path = dir.Write("pal.iff", GetParam().bytes);
+    EXPECT_EQ(ReadFileMark(path), GetParam().expected);
+    EXPECT_EQ(ReadWholeFile(path), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadMark, testing::ValuesIn(ReadCases),
+                         [](const auto& info) { return info.param.label; });
+
+// ---- Slots ------------------------------------------------------------------
+
+TEST_F(MarkingOpsTest, FailingOperationsGiveTheirSlotsBack) {
+    const std::string missing = dir.PathOf("missing.iff");
+    const std::string truncated = dir.Write(
+        "truncated.iff", IffBuilder().Raw("FORM").Long(100).Raw("PAL ").Raw("CMAP").Raw(std::string("\x00\x03", 2)).Bytes());
+    const std::string good = dir.Write("good.iff", PaletteFile(0x5F, 0x10, 0x00));
+    TLog log;
+    const std::vector<std::function<void()>> failures = {
+        [&] { ReadFileMark(missing); },
+        [&] { SaveFileMarks(missing, [] { return HiRes(); }, RecordInto(log)); },
+        [&] { ReadFileMark(truncated); },
+        [&] { SaveFileMarks(truncated, [] { return HiRes(); }, RecordInto(log)); },
+        [&] { SaveFileMarks(good, [] { return Effect(0, "no"); }, RecordInto(log)); },
+        [&] { SaveFileMarks(good, [] { return Texture(0, "5000"); }, RecordInto(log)); },
+    };
+    const std::size_t descriptorsBefore = OpenDescriptors();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_ANY_THROW(failures[i % failures.size()]()) << "operation " << i;
+    EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
+
+    EXPECT_EQ(ReadFileMark(good), (TPaletteMark{TMarkKind::mkTexture, 0b0001, 0}));
+    // And the whole table is free again.
+    std::vector<int> slots;
+    for (int i = 0; i < MaxIffSlots; ++i) slots.push_back(IffOpen(good));
+    for (int slot : slots) IffClose(slot);
+}
+
+TEST_F(MarkingOpsTest, MissingFileIsAnIoError) {
+    TLog log;
+    try {
+        SaveFileMarks(dir.PathOf("missing.iff"), [] { return HiRes(); }, RecordInto(log));
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(std::string(e.what()), "File not found");
+    }
+    EXPECT_FALSE(FileExists(dir.PathOf("missing.iff")));
+}
+
+}  // namespace
