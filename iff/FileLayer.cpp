@@ -164,5 +164,7 @@ void TFile::Close() {
 
 bool FileExists(const std::string& name) {
     struct stat st {};
-    return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // A name with a NUL byte in it denotes no file at all, not a shorter name.
+    return !name.empty() && name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode);
 }

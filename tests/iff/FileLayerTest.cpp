@@ -93,6 +93,7 @@ TEST(FileLayer, FileExistsCountsRegularFilesOnly) {
     EXPECT_FALSE(FileExists(dir.Path()));
     EXPECT_FALSE(FileExists(dir.PathOf("b")));
     EXPECT_FALSE(FileExists(""));
+    EXPECT_FALSE(FileExists(dir.Write("c", "") + std::string("\0x", 2)));
 }
 
 TEST(FileLayer, ReaderCallsCloseTheirFilesOnEveryPath) {
