@@ -1,0 +1,13 @@
+// The program: the one window and the event loop, no arguments.
+#include <QApplication>
+
+#include "ErrorBox.h"
+#include "TForm1.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+    TForm1 Form1;
+    Form1.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,25 @@
+#include "ErrorBox.h"
+
+#include <exception>
+
+#include "MessageBoxes.h"
+#include "SystemNames.h"
+
+QString ErrorBoxText(const QString& message) {
+    return message.endsWith(QLatin1Char('.')) ? message : message + QLatin1Char('.');
+}
+
+void RunGuarded(TMessageBoxes& boxes, const std::function<void()>& handler) {
+    QString message;
+    try {
+        handler();
+        return;
+    } catch (const std::exception& e) {
+        message = FromSystemText(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    // Shown outside the catch, so the box's own event loop runs with no
+    // exception in flight.
+    boxes.Show({QString::fromUtf8(ApplicationTitle), ErrorBoxText(message), QMessageBox::Critical, QMessageBox::Ok});
+}

@@ -1,0 +1,115 @@
+// The one window: the action choice, the texture and effect flag panels, the
+// opened file's name, the status line and the log.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "FlagAction.h"
+#include "MessageBoxes.h"
+#include "OpenDialog.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QRadioButton;
+class TClickableLabel;
+class TStatusLogModel;
+
+// What the window talks to outside itself; tests hand in their own.
+struct TForm1Seams {
+    std::unique_ptr<TOpenDialog> OpenDialog;    // Qt's file dialog when null
+    std::unique_ptr<TMessageBoxes> MessageBoxes;  // Qt's message boxes when null
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 388;
+    static constexpr int CompactClientHeight = 296;
+    // The outer height counts the title bar and borders as this fixed
+    // allowance, so the fold rule does not depend on the window manager.
+    static constexpr int FrameAllowance = 29;
+    static constexpr int TallOuterHeight = 450;
+    static constexpr int CompactOuterHeight = CompactClientHeight + FrameAllowance;
+
+    explicit TForm1(TForm1Seams seams = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    int OuterHeight() const { return height() + FrameAllowance; }
+    TFlagAction Action() const;
+    QColor StatusColour(TStatusColour colour) const;
+
+    void ReportStatus(const QString& text, std::optional<TStatusColour> colour = std::nullopt);
+
+    void ShowFileFlags(const QString& name);
+    // Names here are the system's bytes, as the operations and batch files hold them.
+    void SaveFileFlags(const std::string& name);
+    void RunBatchFile(const std::string& batchName, const std::string& baseDir);
+
+    void FormCreate();
+    void ChoiceFlagsClick();
+    void ChoiceHiResClick();
+    void ChoiceEffectFlagsClick();
+    void LabelLogClick();
+    void ButtonOpenClick();
+    void ButtonSaveClick();
+    void ButtonLoadBatchClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateControls();
+    void ConnectHandlers();
+    void CentreOnScreen();
+    void LayOutAnchored();
+    void ShowPanelsForAction();
+    void LoadBatchControls(std::int32_t flags, std::int32_t value);
+    TFlagControlsState ControlsState() const;
+    void Handle(void (TForm1::*handler)());
+
+    std::unique_ptr<TOpenDialog> OpenDialog1;
+    std::unique_ptr<TMessageBoxes> messageBoxes_;
+    // The file last opened with "Open...": the one LabelFilename shows and
+    // "Save" writes. Batch files chosen in the same dialog never replace it.
+    QString openedFile_;
+
+    QGroupBox* RadioGroup1 = nullptr;
+    QRadioButton* ChoiceFlags = nullptr;
+    QRadioButton* ChoiceHiRes = nullptr;
+    QRadioButton* ChoiceEffectFlags = nullptr;
+    QPushButton* ButtonOpen = nullptr;
+    QPushButton* ButtonSave = nullptr;
+    QPushButton* ButtonLoadBatch = nullptr;
+    QLabel* LabelFilename = nullptr;
+    QFrame* PanelFlags = nullptr;
+    QCheckBox* Flag1 = nullptr;
+    QCheckBox* Flag2 = nullptr;
+    QCheckBox* Flag3 = nullptr;
+    QCheckBox* Flag4 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* FlagValue = nullptr;
+    QLabel* Label4 = nullptr;
+    QFrame* PanelEffectFlags = nullptr;
+    QCheckBox* Flag2D_1 = nullptr;
+    QCheckBox* Flag2D_2 = nullptr;
+    QCheckBox* Flag2D_3 = nullptr;
+    QCheckBox* Flag2D_4 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* FlagEffectValue = nullptr;
+    QLabel* Label3 = nullptr;
+    TClickableLabel* LabelLog = nullptr;
+    QLineEdit* EditKestraneHacked = nullptr;
+    QListView* ListKestraneHacked = nullptr;
+    TStatusLogModel* logModel_ = nullptr;
+};
