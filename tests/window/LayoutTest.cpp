@@ -1,0 +1,187 @@
+// The window as it starts: its controls, their places and captions, the tab
+// order, the panel rule and the "Show details" fold.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "WindowFixture.h"
+#include "WindowFont.h"
+
+namespace {
+
+struct TControlRow {
+    const char* Name;
+    const char* Kind;  // Qt class name
+    const char* Parent;
+    QRect Geometry;
+    const char* Caption;
+};
+
+const TControlRow ControlTable[] = {
+    {"RadioGroup1", "QGroupBox", "Form1", {8, 16, 280, 89}, "Action"},
+    {"ChoiceFlags", "QRadioButton", "Form1", {16, 39, 113, 17}, "Set texture flags "},
+    {"ChoiceHiRes", "QRadioButton", "Form1", {16, 58, 261, 21}, "Set as 1024*768 source image for OpenGL scalling"},
+    {"ChoiceEffectFlags", "QRadioButton", "Form1", {16, 80, 185, 17}, "Set effect flags"},
+    {"ButtonOpen", "QPushButton", "Form1", {303, 16, 75, 25}, "Open..."},
+    {"ButtonSave", "QPushButton", "Form1", {303, 48, 75, 25}, "Save"},
+    {"ButtonLoadBatch", "QPushButton", "Form1", {303, 80, 74, 25}, "Batch file..."},
+    {"PanelFlags", "QFrame", "Form1", {8, 127, 370, 122}, nullptr},
+    {"Flag1", "QCheckBox", "PanelFlags", {8, 10, 353, 17}, "1 Uses specular map (specmaps\\0000[xxxx].tga)"},
+    {"Flag2", "QCheckBox", "PanelFlags", {8, 27, 353, 21}, "2 Use replacement texture (overridemaps\\0000[xxxx].tga)"},
+    {"Flag3", "QCheckBox", "PanelFlags", {8, 48, 97, 17}, "4 Flag3"},
+    {"Flag4", "QCheckBox", "PanelFlags", {8, 67, 97, 17}, "8 Flag4"},
+    {"Label1", "QLabel", "PanelFlags", {8, 98, 27, 13}, "Value"},
+    {"FlagValue", "QLineEdit", "PanelFlags", {40, 95, 121, 21}, ""},
+    {"Label4", "QLabel", "PanelFlags", {167, 97, 55, 13}, "(max: 4095)"},
+    {"PanelEffectFlags", "QFrame", "Form1", {8, 128, 371, 121}, nullptr},
+    {"Flag2D_1", "QCheckBox", "PanelEffectFlags", {8, 10, 137, 17}, "128 Additive alpha"},
+    {"Flag2D_2", "QCheckBox", "PanelEffectFlags", {8, 27, 97, 21}, "64 Bloom effect"},
+    {"Flag2D_3", "QCheckBox", "PanelEffectFlags", {8, 48, 145, 17}, "32 Uncorrected colormap"},
+    {"Flag2D_4", "QCheckBox", "PanelEffectFlags", {8, 67, 97, 17}, "16 Flag4"},
+    {"Label2", "QLabel", "PanelEffectFlags", {7, 98, 27, 13}, "Value"},
+    {"FlagEffectValue", "QLineEdit", "PanelEffectFlags", {38, 95, 121, 21}, ""},
+    {"Label3", "QLabel", "PanelEffectFlags", {167, 97, 55, 13}, "(max: 4095)"},
+    {"LabelLog", "TClickableLabel", "Form1", {8, 253, 73, 13}, "Show details"},
+    {"EditKestraneHacked", "QLineEdit", "Form1", {8, 268, 370, 21}, ""},
+    {"ListKestraneHacked", "QListView", "Form1", {8, 272, 369, 0}, nullptr},
+};
+
+QString CaptionOf(const QWidget* widget) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget)) return group->title();
+    return {};
+}
+
+}  // namespace
+
+TEST_F(WindowTest, EveryControlHasItsKindParentPlaceAndCaption) {
+    for (const TControlRow& row : ControlTable) {
+        SCOPED_TRACE(row.Name);
+        const QWidget* widget = Control<QWidget>(row.Name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_STREQ(widget->metaObject()->className(), row.Kind);
+        EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(row.Parent));
+        EXPECT_EQ(widget->geometry(), row.Geometry);
+        if (row.Caption) {
+            EXPECT_EQ(CaptionOf(widget), QString::fromUtf8(row.Caption));
+        }
+    }
+}
+
+TEST_F(WindowTest, NoCaptionIsClippedInTheWindowsFont) {
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    for (const QWidget* widget : form->findChildren<QWidget*>()) {
+        if (CaptionOf(widget).isEmpty() || qobject_cast<const QLineEdit*>(widget)) continue;
+        EXPECT_TRUE(CaptionFits(*widget)) << widget->objectName().toStdString() << " clips \""
+                                          << CaptionOf(widget).toStdString() << "\"";
+    }
+}
+
+TEST_F(WindowTest, StartsCompactWithTheTexturePanelAndNothingOpened) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Palette flags"));
+    EXPECT_EQ(form->size(), QSize(388, 296));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the user cannot resize it";
+    EXPECT_EQ(form->OuterHeight(), 325);
+
+    EXPECT_EQ(form->Action(), TFlagAction::faTextureFlags);
+    EXPECT_TRUE(Shown("PanelFlags"));
+    EXPECT_FALSE(Shown("PanelEffectFlags"));
+    EXPECT_FALSE(Shown("ListKestraneHacked"));
+    const TWindowState state = State();
+    EXPECT_EQ(state.Flags, std::vector<bool>(8, false));
+    EXPECT_EQ(state.FlagValue, QString());
+    EXPECT_EQ(state.FlagEffectValue, QString());
+    EXPECT_EQ(state.FileName, QString());
+    EXPECT_FALSE(state.SaveEnabled);
+    EXPECT_EQ(state.Status, QString());
+    EXPECT_EQ(state.StatusColour, form->palette().color(QPalette::Button).rgb());
+    EXPECT_EQ(state.LogItems, 0);
+    EXPECT_TRUE(Edit("EditKestraneHacked")->isReadOnly());
+}
+
+TEST_F(WindowTest, TabOrderFollowsTheLayout) {
+    const QStringList expected{"ButtonOpen", "EditKestraneHacked", "ButtonSave", "RadioGroup1",
+                               "ChoiceFlags", "ChoiceHiRes", "PanelFlags", "Flag1",
+                               "Flag2", "Flag3", "Flag4", "FlagValue",
+                               "ButtonLoadBatch", "ChoiceEffectFlags", "PanelEffectFlags", "Flag2D_1",
+                               "Flag2D_2", "Flag2D_3", "Flag2D_4", "FlagEffectValue",
+                               "ListKestraneHacked"};
+    QStringList chain;
+    QWidget* start = Control<QWidget>("ButtonOpen");
+    QWidget* widget = start;
+    do {
+        if (expected.contains(widget->objectName())) chain << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != start);
+    EXPECT_EQ(chain, expected);
+}
+
+// Which panel shows for each action, whether the user clicks the radio
+// button or code checks it.
+class PanelRuleTest : public WindowTest, public testing::WithParamInterface<bool> {
+protected:
+    void Choose(const char* choice) {
+        auto* button = Control<QRadioButton>(choice);
+        if (GetParam())
+            button->click();
+        else
+            button->setChecked(true);
+    }
+};
+
+TEST_P(PanelRuleTest, TheActionDecidesWhichPanelShows) {
+    struct TStep {
+        const char* Choice;
+        TFlagAction Action;
+        bool TexturePanel;
+        bool EffectPanel;
+    };
+    const TStep steps[] = {
+        {"ChoiceEffectFlags", TFlagAction::faEffectFlags, false, true},
+        {"ChoiceHiRes", TFlagAction::faHiRes, false, false},
+        {"ChoiceFlags", TFlagAction::faTextureFlags, true, false},
+        {"ChoiceHiRes", TFlagAction::faHiRes, false, false},
+        {"ChoiceEffectFlags", TFlagAction::faEffectFlags, false, true},
+        {"ChoiceFlags", TFlagAction::faTextureFlags, true, false},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Choice);
+        Choose(step.Choice);
+        EXPECT_EQ(form->Action(), step.Action);
+        EXPECT_EQ(Shown("PanelFlags"), step.TexturePanel);
+        EXPECT_EQ(Shown("PanelEffectFlags"), step.EffectPanel);
+        int checked = 0;
+        for (const char* name : {"ChoiceFlags", "ChoiceHiRes", "ChoiceEffectFlags"})
+            checked += Control<QRadioButton>(name)->isChecked();
+        EXPECT_EQ(checked, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByClickAndFromCode, PanelRuleTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Clicked" : "CheckedFromCode"; });
+
+TEST_F(WindowTest, ShowDetailsUnfoldsTheLogAndFoldsItAgain) {
+    auto* label = Control<QLabel>("LabelLog");
+    auto* log = Control<QListView>("ListKestraneHacked");
+    auto* status = Edit("EditKestraneHacked");
+
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(form->OuterHeight(), 450);
+    EXPECT_EQ(form->height(), 421);
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_EQ(log->geometry(), QRect(8, 272, 369, 125));
+    EXPECT_EQ(status->geometry(), QRect(8, 393, 370, 21));
+    EXPECT_EQ(label->geometry(), QRect(8, 253, 73, 13));
+    EXPECT_EQ(label->text(), QStringLiteral("Show details"));
+
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(form->OuterHeight(), 325);
+    EXPECT_FALSE(log->isVisible());
+    EXPECT_EQ(status->geometry(), QRect(8, 268, 370, 21));
+}
