@@ -7,6 +7,8 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.paletteflags.PaletteFlags"));
     TForm1 Form1;
     Form1.show();
     return QApplication::exec();
