@@ -101,8 +101,8 @@ void TForm1::CreateControls() {
 
     PanelFlags = MakePanel(this, "PanelFlags", {8, 127, 370, 122});
     Flag1 = MakeCheckBox(PanelFlags, "Flag1", {8, 10, 353, 17}, "1 Uses specular map (specmaps\\0000[xxxx].tga)");
-    Flag2 = MakeCheckBox(PanelFlags, "Flag2", {8, 27, 353, 21},
-                         "2 Use replacement texture (overridemaps\\0000[xxxx].tga)");
+    Flag2 =
+        MakeCheckBox(PanelFlags, "Flag2", {8, 27, 353, 21}, "2 Use replacement texture (overridemaps\\0000[xxxx].tga)");
     Flag3 = MakeCheckBox(PanelFlags, "Flag3", {8, 48, 97, 17}, "4 Flag3");
     Flag4 = MakeCheckBox(PanelFlags, "Flag4", {8, 67, 97, 17}, "8 Flag4");
     Label1 = MakeLabel(PanelFlags, "Label1", {8, 98, 27, 13}, "Value");

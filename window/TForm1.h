@@ -27,7 +27,7 @@ class TStatusLogModel;
 
 // What the window talks to outside itself; tests hand in their own.
 struct TForm1Seams {
-    std::unique_ptr<TOpenDialog> OpenDialog;    // Qt's file dialog when null
+    std::unique_ptr<TOpenDialog> OpenDialog;      // Qt's file dialog when null
     std::unique_ptr<TMessageBoxes> MessageBoxes;  // Qt's message boxes when null
 };
 

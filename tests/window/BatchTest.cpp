@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string Unmarked = PaletteFile(0x10, 0x20, 0x30);
+std::string Unmarked() { return PaletteFile(0x10, 0x20, 0x30); }
 
 class BatchTest : public WindowTest {
 protected:
@@ -20,7 +20,7 @@ TEST_F(BatchTest, LoadsEachRecordsBitsIntoTheBoxesAndSavesUnderTheChosenAction) 
     Control<QRadioButton>("ChoiceEffectFlags")->click();
     Box("Flag1")->setChecked(true);
     Box("Flag2D_2")->setChecked(true);
-    const std::string target = dir.Write("target.pal", Unmarked);
+    const std::string target = dir.Write("target.pal", Unmarked());
 
     RunBatch("144 7 target.pal\n");
     EXPECT_EQ(MarkBytesOf(target), "\x2D\x90\x07");
@@ -35,8 +35,8 @@ TEST_F(BatchTest, LoadsEachRecordsBitsIntoTheBoxesAndSavesUnderTheChosenAction) 
 }
 
 TEST_F(BatchTest, LogsEachRecordThenItsSaveInOrder) {
-    const std::string a = dir.Write("a", Unmarked);
-    const std::string b = dir.Write("b c.pal", Unmarked);
+    const std::string a = dir.Write("a", Unmarked());
+    const std::string b = dir.Write("b c.pal", Unmarked());
     RunBatch("1 0 a\r\n\n 15 4095 b c.pal\n0 0 missing\n");
 
     EXPECT_EQ(MarkBytesOf(a), std::string("\x5F\x10\x00", 3));
@@ -50,8 +50,8 @@ TEST_F(BatchTest, LogsEachRecordThenItsSaveInOrder) {
 }
 
 TEST_F(BatchTest, SaveStillWritesTheFileLastOpened) {
-    const std::string opened = dir.Write("opened.pal", Unmarked);
-    const std::string listed = dir.Write("listed.pal", Unmarked);
+    const std::string opened = dir.Write("opened.pal", Unmarked());
+    const std::string listed = dir.Write("listed.pal", Unmarked());
     Open(opened);
     RunBatch("2 9 listed.pal\n");
     const std::string batchBytes = ReadWholeFile(dir.PathOf("batch.txt"));
@@ -65,15 +65,15 @@ TEST_F(BatchTest, SaveStillWritesTheFileLastOpened) {
 }
 
 TEST_F(BatchTest, AFailingRecordStopsTheBatchInTheErrorBox) {
-    const std::string first = dir.Write("first.pal", Unmarked);
-    const std::string last = dir.Write("last.pal", Unmarked);
+    const std::string first = dir.Write("first.pal", Unmarked());
+    const std::string last = dir.Write("last.pal", Unmarked());
     RunBatch("1 1 first.pal\nx 2 last.pal\n");
 
     const std::vector<TMessageBox> shown = TakeBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Text, QStringLiteral("Invalid numeric input."));
     EXPECT_EQ(MarkBytesOf(first), std::string("\x5F\x10\x01", 3));
-    EXPECT_EQ(ReadWholeFile(last), Unmarked);
+    EXPECT_EQ(ReadWholeFile(last), Unmarked());
     EXPECT_EQ(Log().back(), ToQString(first) + ": File Saved.");
 }
 

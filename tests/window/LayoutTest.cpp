@@ -78,8 +78,8 @@ TEST_F(WindowTest, NoCaptionIsClippedInTheWindowsFont) {
     EXPECT_EQ(form->font().pixelSize(), 11);
     for (const QWidget* widget : form->findChildren<QWidget*>()) {
         if (CaptionOf(widget).isEmpty() || qobject_cast<const QLineEdit*>(widget)) continue;
-        EXPECT_TRUE(CaptionFits(*widget)) << widget->objectName().toStdString() << " clips \""
-                                          << CaptionOf(widget).toStdString() << "\"";
+        EXPECT_TRUE(CaptionFits(*widget))
+            << widget->objectName().toStdString() << " clips \"" << CaptionOf(widget).toStdString() << "\"";
     }
 }
 
@@ -106,11 +106,26 @@ TEST_F(WindowTest, StartsCompactWithTheTexturePanelAndNothingOpened) {
 }
 
 TEST_F(WindowTest, TabOrderFollowsTheLayout) {
-    const QStringList expected{"ButtonOpen", "EditKestraneHacked", "ButtonSave", "RadioGroup1",
-                               "ChoiceFlags", "ChoiceHiRes", "PanelFlags", "Flag1",
-                               "Flag2", "Flag3", "Flag4", "FlagValue",
-                               "ButtonLoadBatch", "ChoiceEffectFlags", "PanelEffectFlags", "Flag2D_1",
-                               "Flag2D_2", "Flag2D_3", "Flag2D_4", "FlagEffectValue",
+    const QStringList expected{"ButtonOpen",
+                               "EditKestraneHacked",
+                               "ButtonSave",
+                               "RadioGroup1",
+                               "ChoiceFlags",
+                               "ChoiceHiRes",
+                               "PanelFlags",
+                               "Flag1",
+                               "Flag2",
+                               "Flag3",
+                               "Flag4",
+                               "FlagValue",
+                               "ButtonLoadBatch",
+                               "ChoiceEffectFlags",
+                               "PanelEffectFlags",
+                               "Flag2D_1",
+                               "Flag2D_2",
+                               "Flag2D_3",
+                               "Flag2D_4",
+                               "FlagEffectValue",
                                "ListKestraneHacked"};
     QStringList chain;
     QWidget* start = Control<QWidget>("ButtonOpen");

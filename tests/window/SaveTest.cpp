@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string Unmarked = PaletteFile(0x10, 0x20, 0x30);
+std::string Unmarked() { return PaletteFile(0x10, 0x20, 0x30); }
 
 std::string WithMark(std::string bytes, const std::string& mark) { return bytes.replace(20, 3, mark); }
 
@@ -14,7 +14,7 @@ class SaveTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        path = dir.Write("palette.pal", Unmarked);
+        path = dir.Write("palette.pal", Unmarked());
         Open(path);
         logBefore = static_cast<int>(Log().size());
     }
@@ -55,26 +55,28 @@ TEST_P(SaveValueFieldTest, ChecksTheTextureValueBeforeWriting) {
         EXPECT_TRUE(shown.empty());
     }
     if (c.WrittenMark) {
-        EXPECT_EQ(ReadWholeFile(path), WithMark(Unmarked, std::string(c.WrittenMark, 3)));
-        EXPECT_EQ(NewLog(), QStringList({"Enter save function.", "Found palette chunk.", ToQString(path) + ": File Saved."}));
+        EXPECT_EQ(ReadWholeFile(path), WithMark(Unmarked(), std::string(c.WrittenMark, 3)));
+        EXPECT_EQ(NewLog(),
+                  QStringList({"Enter save function.", "Found palette chunk.", ToQString(path) + ": File Saved."}));
     } else {
-        EXPECT_EQ(ReadWholeFile(path), Unmarked);
+        EXPECT_EQ(ReadWholeFile(path), Unmarked());
         EXPECT_TRUE(NewLog().isEmpty());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SaveValueFieldTest,
-    testing::Values(TValueFieldCase{"Empty", "", "0", "\x5F\x00\x00", nullptr, nullptr},
-                    TValueFieldCase{"OneBlank", " ", "0", "\x5F\x00\x00", nullptr, nullptr},
-                    TValueFieldCase{"TwoBlanks", "  ", "  ", nullptr, "Palette flags", "'  ' is not a valid integer value."},
-                    TValueFieldCase{"Max", "4095", "4095", "\x5F\x0F\xFF", nullptr, nullptr},
-                    TValueFieldCase{"Hex", " $1F", " $1F", "\x5F\x00\x1F", nullptr, nullptr},
-                    TValueFieldCase{"TooLarge", "4096", "4096", nullptr, "Error",
-                                    "The flags value must be a positive integer lower than 4096."},
-                    TValueFieldCase{"Negative", "-1", "-1", nullptr, "Error",
-                                    "The flags value must be a positive integer lower than 4096."}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Values, SaveValueFieldTest,
+                         testing::Values(TValueFieldCase{"Empty", "", "0", "\x5F\x00\x00", nullptr, nullptr},
+                                         TValueFieldCase{"OneBlank", " ", "0", "\x5F\x00\x00", nullptr, nullptr},
+                                         TValueFieldCase{"TwoBlanks", "  ", "  ", nullptr, "Palette flags",
+                                                         "'  ' is not a valid integer value."},
+                                         TValueFieldCase{"Max", "4095", "4095", "\x5F\x0F\xFF", nullptr, nullptr},
+                                         TValueFieldCase{"Hex", " $1F", " $1F", "\x5F\x00\x1F", nullptr, nullptr},
+                                         TValueFieldCase{"TooLarge", "4096", "4096", nullptr, "Error",
+                                                         "The flags value must be a positive integer lower than 4096."},
+                                         TValueFieldCase{
+                                             "Negative", "-1", "-1", nullptr, "Error",
+                                             "The flags value must be a positive integer lower than 4096."}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SaveTest, TheRangeBoxHasNoIconAndTheConversionErrorIsAnErrorBox) {
     Edit("FlagValue")->setText(QStringLiteral("4096"));
@@ -114,7 +116,7 @@ TEST_P(SaveActionTest, WritesWhatTheChosenActionsControlsHold) {
 
     Click("ButtonSave");
     EXPECT_EQ(MarkBytesOf(path), c.Mark);
-    EXPECT_EQ(ReadWholeFile(path), WithMark(Unmarked, c.Mark)) << "nothing else in the file changes";
+    EXPECT_EQ(ReadWholeFile(path), WithMark(Unmarked(), c.Mark)) << "nothing else in the file changes";
     const QString saved = c.NamedSavedMessage ? ToQString(path) + ": File Saved." : QStringLiteral("File Saved.");
     EXPECT_EQ(NewLog(), QStringList({"Enter save function.", "Found palette chunk.", saved}));
     EXPECT_EQ(StatusColour(), qRgb(166, 202, 240));
@@ -124,12 +126,20 @@ INSTANTIATE_TEST_SUITE_P(
     Actions, SaveActionTest,
     testing::Values(
         TActionCase{"TextureReplacementAndFlag4", "ChoiceFlags", {"Flag2", "Flag4"}, "300", "", "\x5F\xA1\x2C", true},
-        TActionCase{"TextureSpecularAndFlag3", "ChoiceFlags", {"Flag1", "Flag3", "Flag2D_1"}, "1", "7", "\x5F\x50\x01", true},
-        TActionCase{"EffectBloom", "ChoiceEffectFlags", {"Flag2D_2", "Flag1"}, "", "0", std::string("\x2D\x40\x00", 3), false},
-        TActionCase{"EffectAlphaAndFlag4", "ChoiceEffectFlags", {"Flag2D_1", "Flag2D_4"}, "0", "5", "\x2D\x90\x05", false},
+        TActionCase{
+            "TextureSpecularAndFlag3", "ChoiceFlags", {"Flag1", "Flag3", "Flag2D_1"}, "1", "7", "\x5F\x50\x01", true},
+        TActionCase{
+            "EffectBloom", "ChoiceEffectFlags", {"Flag2D_2", "Flag1"}, "", "0", std::string("\x2D\x40\x00", 3), false},
+        TActionCase{
+            "EffectAlphaAndFlag4", "ChoiceEffectFlags", {"Flag2D_1", "Flag2D_4"}, "0", "5", "\x2D\x90\x05", false},
         TActionCase{"EffectUncorrected", "ChoiceEffectFlags", {"Flag2D_3"}, "0", "4095", "\x2D\x2F\xFF", false},
-        TActionCase{"HiResWhateverTheBoxes", "ChoiceHiRes", {"Flag1", "Flag2D_1"}, "12", "34",
-                    std::string("\x0F\xA3\x00", 3), false}),
+        TActionCase{"HiResWhateverTheBoxes",
+                    "ChoiceHiRes",
+                    {"Flag1", "Flag2D_1"},
+                    "12",
+                    "34",
+                    std::string("\x0F\xA3\x00", 3),
+                    false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SaveTest, AnEffectValueOutOfRangeIsRefusedBeforeAnyByteIsWritten) {
@@ -141,7 +151,8 @@ TEST_F(SaveTest, AnEffectValueOutOfRangeIsRefusedBeforeAnyByteIsWritten) {
 
     const std::vector<TMessageBox> shown = TakeBoxes();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].Text.startsWith(QStringLiteral("EPaletteMark_ValueOutOfRange: "))) << shown[0].Text.toStdString();
-    EXPECT_EQ(ReadWholeFile(path), Unmarked);
+    EXPECT_TRUE(shown[0].Text.startsWith(QStringLiteral("EPaletteMark_ValueOutOfRange: ")))
+        << shown[0].Text.toStdString();
+    EXPECT_EQ(ReadWholeFile(path), Unmarked());
     EXPECT_EQ(NewLog(), QStringList({"Enter save function.", "Found palette chunk."}));
 }

@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <deque>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
