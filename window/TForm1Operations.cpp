@@ -138,16 +138,18 @@ void TForm1::RunBatchFile(const std::string& batchName, const std::string& baseD
     QElapsedTimer sincePaint;
     sincePaint.start();
     TBatchHooks hooks;
-    hooks.Report = [this, &sincePaint](const std::string& text, std::optional<TStatusColour> colour) {
+    hooks.Report = [this](const std::string& text, std::optional<TStatusColour> colour) {
         ReportStatus(FromSystemText(text), colour);
-        // Lets the window repaint, showing the record under way, a few times
-        // a second; user input waits until the batch has ended.
+    };
+    hooks.LoadControls = [this, &sincePaint](std::int32_t flags, std::int32_t value) {
+        LoadBatchControls(flags, value);
+        // The status line now shows the record under way: a few times a second
+        // the window repaints it; user input waits until the batch has ended.
         if (sincePaint.elapsed() >= BatchRepaintIntervalMs) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             sincePaint.restart();
         }
     };
-    hooks.LoadControls = [this](std::int32_t flags, std::int32_t value) { LoadBatchControls(flags, value); };
     hooks.Save = [this](const std::string& name) { SaveFileFlags(name); };
     RunBatch(batchName, baseDir, hooks);
 }
