@@ -70,6 +70,7 @@ TForm1::TForm1(TForm1Seams seams, QWidget* parent)
     setFont(DesktopSansFont());
     SetBackground(this, QPalette::Window, palette().color(QPalette::Button));
     setAutoFillBackground(true);
+    setAcceptDrops(true);
 
     CreateControls();
     NarrowFontToFit(*this);

@@ -52,6 +52,8 @@ public:
     void ReportStatus(const QString& text, std::optional<TStatusColour> colour = std::nullopt);
 
     void ShowFileFlags(const QString& name);
+    // What "Open..." does once a name is chosen; dropped files go the same way.
+    void OpenFile(const QString& name);
     // Names here are the system's bytes, as the operations and batch files hold them.
     void SaveFileFlags(const std::string& name);
     void RunBatchFile(const std::string& batchName, const std::string& baseDir);
@@ -67,6 +69,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();

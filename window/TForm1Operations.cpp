@@ -31,7 +31,10 @@ std::uint8_t FlagBits(const QCheckBox* bit0, const QCheckBox* bit1, const QCheck
 
 void TForm1::ButtonOpenClick() {
     if (!OpenDialog1->Execute()) return;
-    const QString name = OpenDialog1->FileName();
+    OpenFile(OpenDialog1->FileName());
+}
+
+void TForm1::OpenFile(const QString& name) {
     ShowFileFlags(name);
     LabelFilename->setText(name);
     LabelFilename->adjustSize();
