@@ -1,0 +1,256 @@
+// Fuzzes the reader and the save path. The first three input bytes choose a
+// marking (action, flags, value), the rest becomes a palette file. The file
+// is scanned, its marking read, the marking saved and read back, each against
+// a model of the scan and the bytes it allows to change.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <typeinfo>
+
+#include "IffReader.h"
+#include "MarkingOps.h"
+#include "PaletteMark.h"
+#include "ScanModel.h"
+
+namespace {
+
+std::string FilePath;
+int FreeDescriptor = -1;  // the lowest descriptor free between inputs
+
+[[noreturn]] void Finding(const std::string& what) {
+    std::fprintf(stderr, "\n*** %s\n", what.c_str());
+    std::abort();
+}
+
+void Require(bool ok, const std::string& what) {
+    if (!ok) Finding(what);
+}
+
+template <class F>
+std::string ErrorOf(F&& run) {
+    try {
+        run();
+        return {};
+    } catch (const std::exception& e) {
+        return ErrorText(typeid(e).name(), e.what());
+    }
+}
+
+int LowestFreeDescriptor() {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(fd);
+    return fd;
+}
+
+void WriteFile(const std::string& bytes) {
+    const int fd = ::open(FilePath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    Require(fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::close(fd) == 0,
+            "cannot write the input file");
+}
+
+std::string ReadFile() {
+    struct stat st {};
+    const int fd = ::open(FilePath.c_str(), O_RDONLY | O_CLOEXEC);
+    Require(fd >= 0 && ::fstat(fd, &st) == 0, "cannot read the input file");
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+    ::close(fd);
+    Require(got == st.st_size, "short read of the input file");
+    return bytes;
+}
+
+std::string Hex(std::int64_t v) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(v));
+    return buffer;
+}
+
+// The marking the input asks for, with the controls that ask for it and the
+// bytes it must become. The other action's fields hold junk that must not be read.
+struct TChosenMark {
+    TFlagControlsState Controls;
+    TMarkBytes Bytes{};
+    TPaletteMark Mark;
+};
+
+TChosenMark ChooseMark(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    const auto flags = static_cast<std::uint8_t>(b & 0x0F);
+    const int value = (b >> 4) << 8 | c;
+    const std::string valueText = std::to_string(value);
+    const auto notFlags = static_cast<std::uint8_t>(~flags & 0x0F);
+    const auto high = static_cast<std::uint8_t>(flags << 4 | value >> 8);
+    const auto low = static_cast<std::uint8_t>(value & 0xFF);
+    switch (a % 3) {
+    case 0:
+        return {{TFlagAction::faTextureFlags, flags, valueText, notFlags, "junk"},
+                {0x5F, high, low},
+                {TMarkKind::mkTexture, flags, static_cast<std::uint16_t>(value)}};
+    case 1:
+        return {{TFlagAction::faEffectFlags, notFlags, "junk", flags, valueText},
+                {0x2D, high, low},
+                {TMarkKind::mkEffect, flags, static_cast<std::uint16_t>(value)}};
+    default:
+        return {{TFlagAction::faHiRes, flags, "junk", notFlags, "junk"}, {0x0F, 0xA3, 0x00}, {TMarkKind::mkHiRes, 0, 0}};
+    }
+}
+
+// Every header the reader visits, one call at a time, against the model.
+void CheckFlatScan(const std::string& bytes) {
+    TScanModel model(bytes);
+    const TIffSlotGuard guard(FilePath);
+    const int slot = guard.Slot();
+    TIffChunk chunk;
+    // Each header moves the cursor on by at least four bytes.
+    const std::size_t bound = bytes.size() / 4 + 2;
+    for (std::size_t steps = 0;; ++steps) {
+        Require(steps <= bound, "the scan does not end");
+        const TIffChunk before = chunk;
+        bool found = false;
+        const std::string error = ErrorOf([&] { found = IffNextChunk(slot, chunk); });
+        const TModelStep want = model.Next();
+        const std::string at = " at step " + std::to_string(steps) + ", offset " + Hex(want.Offset);
+        if (want.Kind == TModelStep::TKind::Error) {
+            Require(error == want.Error, "scan raised \"" + error + "\", expected \"" + want.Error + "\"" + at);
+            return;
+        }
+        Require(error.empty(), "scan raised " + error + at);
+        Require(found == (want.Kind == TModelStep::TKind::Chunk), "scan result" + at);
+        Require(IffSlots[slot].Pos == model.Pos(), "cursor " + Hex(IffSlots[slot].Pos) + " expected " +
+                                                       Hex(model.Pos()) + at);
+        if (want.Kind == TModelStep::TKind::EndOfFile) {
+            Require(chunk.Id == before.Id && chunk.Offset == before.Offset && chunk.Size == before.Size,
+                    "the end of the file changed the descriptor" + at);
+            return;
+        }
+        Require(chunk.Id == want.Id && chunk.Offset == want.Offset &&
+                    chunk.Size == static_cast<std::int32_t>(want.Size),
+                "descriptor" + at);
+        if (want.Kind == TModelStep::TKind::Chunk) Require(chunk.HeaderLen == want.HeaderLen, "header length" + at);
+    }
+}
+
+// What reading the marking must give for these bytes, and what it gives.
+struct TReadResult {
+    std::string Error;
+    std::optional<TPaletteMark> Mark;
+    bool operator==(const TReadResult&) const = default;
+};
+
+TReadResult ExpectedRead(const std::string& bytes) {
+    const TReadScan scan = ModelReadScan(bytes);
+    if (!scan.ColourMap) return {scan.Error, std::nullopt};
+    // A byte past the end of the file reads as 0xFF.
+    const auto byteAt = [&](std::int64_t i) {
+        const std::int64_t pos = scan.ColourMap->Offset + 8 + i;
+        return pos < std::int64_t(bytes.size()) ? static_cast<std::uint8_t>(bytes[std::size_t(pos)]) : std::uint8_t{0xFF};
+    };
+    return {{}, DecodeMark(byteAt(0), byteAt(1), byteAt(2))};
+}
+
+TReadResult ActualRead() {
+    TReadResult result;
+    result.Error = ErrorOf([&] { result.Mark = ReadFileMark(FilePath); });
+    return result;
+}
+
+std::string Describe(const TReadResult& r) {
+    if (!r.Error.empty()) return r.Error;
+    if (!r.Mark) return "no palette";
+    return "kind " + std::to_string(int(r.Mark->Kind)) + " flags " + std::to_string(r.Mark->Flags) + " value " +
+           std::to_string(r.Mark->Value);
+}
+
+void CheckRead(const TReadResult& expected, const char* when) {
+    const TReadResult actual = ActualRead();
+    Require(actual == expected,
+            std::string("marking read ") + when + ": " + Describe(actual) + ", expected " + Describe(expected));
+}
+
+void CheckSave(const std::string& bytes, const TChosenMark& chosen) {
+    const TSaveScan scan = ModelSaveScan(bytes);
+    // Only bytes 0..2 of each colour map change, and only where all three lie
+    // inside the map and the file.
+    const auto writable = [&](const TModelStep& map) {
+        return map.Size >= 3 && map.Offset + 8 + 3 <= std::int64_t(bytes.size());
+    };
+    std::string expected = bytes;
+    std::size_t written = 0;
+    for (const TModelStep& map : scan.ColourMaps) {
+        if (!writable(map)) continue;
+        for (std::size_t i = 0; i < 3; ++i) expected[std::size_t(map.Offset + 8) + i] = static_cast<char>(chosen.Bytes[i]);
+        ++written;
+    }
+
+    std::size_t foundLines = 0, savedLines = 0, shortLines = 0;
+    std::string lastLine;
+    const std::string savedLine = chosen.Controls.Action == TFlagAction::faTextureFlags ? FilePath + ": File Saved."
+                                                                                         : "File Saved.";
+    const TReportStatus report = [&](const std::string& text, std::optional<TStatusColour>) {
+        foundLines += text == "Found palette chunk.";
+        savedLines += text == savedLine;
+        shortLines += text == FilePath + ": Colour map too short, left alone.";
+        lastLine = text;
+    };
+    const std::string error =
+        ErrorOf([&] { SaveFileMarks(FilePath, [&] { return chosen.Controls; }, report); });
+    Require(error == scan.Error, "save raised \"" + error + "\", expected \"" + scan.Error + "\"");
+
+    const std::string after = ReadFile();
+    Require(after.size() == bytes.size(),
+            "the save changed the file's size from " + std::to_string(bytes.size()) + " to " + std::to_string(after.size()));
+    if (after != expected) {
+        std::size_t i = 0;
+        while (after[i] == expected[i]) ++i;
+        Finding("the save wrote byte " + Hex(std::int64_t(i)) + " wrongly");
+    }
+    Require(foundLines == scan.ColourMaps.size() && savedLines == written &&
+                shortLines == scan.ColourMaps.size() - written,
+            "the save's report does not match its colour maps");
+    if (scan.ColourMaps.empty() && error.empty()) Require(lastLine == "No palette found.", "no palette not reported");
+
+    const TReadResult readBack = ExpectedRead(expected);
+    // Reading stops at the end of the chunks where the save's scan goes on, so
+    // the map it reads need not be one the save wrote.
+    const std::optional<TModelStep> readMap = ModelReadScan(bytes).ColourMap;
+    if (readMap && writable(*readMap))
+        Require(readBack.Mark == chosen.Mark, "the saved marking does not decode as the one chosen");
+    CheckRead(readBack, "after saving");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/palette-fuzz-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) Finding("cannot make a temporary file");
+    ::close(fd);
+    FilePath = pattern;
+    std::atexit([] { std::remove(FilePath.c_str()); });
+    IffInit();
+    FreeDescriptor = LowestFreeDescriptor();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto control = [&](std::size_t i) { return i < size ? data[i] : std::uint8_t{0}; };
+    const TChosenMark chosen = ChooseMark(control(0), control(1), control(2));
+    const std::string bytes = size > 3 ? std::string(reinterpret_cast<const char*>(data) + 3, size - 3) : std::string();
+    WriteFile(bytes);
+
+    CheckFlatScan(bytes);
+    CheckRead(ExpectedRead(bytes), "before saving");
+    CheckSave(bytes, chosen);
+
+    for (int slot = 1; slot <= MaxIffSlots; ++slot) Require(IffSlots[slot].Free, "slot " + std::to_string(slot) + " kept");
+    Require(LowestFreeDescriptor() == FreeDescriptor, "a file was left open");
+    return 0;
+}
