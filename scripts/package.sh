@@ -16,3 +16,14 @@ for f in ./usr/bin/palette-flags \
 done
 echo "Package: $deb"
 dpkg-deb -f "$deb" Depends
+
+# The packaged program starts and keeps running until it is stopped.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+set +e
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$unpacked" timeout 2 "$unpacked/usr/bin/palette-flags" </dev/null 2>/dev/null
+status=$?
+set -e
+[ "$status" -eq 124 ] || { echo "the packaged program did not keep running (exit $status)" >&2; exit 1; }
+echo "The packaged program starts."
