@@ -98,7 +98,8 @@ TChosenMark ChooseMark(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
                 {0x2D, high, low},
                 {TMarkKind::mkEffect, flags, static_cast<std::uint16_t>(value)}};
     default:
-        return {{TFlagAction::faHiRes, flags, "junk", notFlags, "junk"}, {0x0F, 0xA3, 0x00}, {TMarkKind::mkHiRes, 0, 0}};
+        return {
+            {TFlagAction::faHiRes, flags, "junk", notFlags, "junk"}, {0x0F, 0xA3, 0x00}, {TMarkKind::mkHiRes, 0, 0}};
     }
 }
 
@@ -123,16 +124,16 @@ void CheckFlatScan(const std::string& bytes) {
         }
         Require(error.empty(), "scan raised " + error + at);
         Require(found == (want.Kind == TModelStep::TKind::Chunk), "scan result" + at);
-        Require(IffSlots[slot].Pos == model.Pos(), "cursor " + Hex(IffSlots[slot].Pos) + " expected " +
-                                                       Hex(model.Pos()) + at);
+        Require(IffSlots[slot].Pos == model.Pos(),
+                "cursor " + Hex(IffSlots[slot].Pos) + " expected " + Hex(model.Pos()) + at);
         if (want.Kind == TModelStep::TKind::EndOfFile) {
             Require(chunk.Id == before.Id && chunk.Offset == before.Offset && chunk.Size == before.Size,
                     "the end of the file changed the descriptor" + at);
             return;
         }
-        Require(chunk.Id == want.Id && chunk.Offset == want.Offset &&
-                    chunk.Size == static_cast<std::int32_t>(want.Size),
-                "descriptor" + at);
+        Require(
+            chunk.Id == want.Id && chunk.Offset == want.Offset && chunk.Size == static_cast<std::int32_t>(want.Size),
+            "descriptor" + at);
         if (want.Kind == TModelStep::TKind::Chunk) Require(chunk.HeaderLen == want.HeaderLen, "header length" + at);
     }
 }
@@ -150,7 +151,8 @@ TReadResult ExpectedRead(const std::string& bytes) {
     // A byte past the end of the file reads as 0xFF.
     const auto byteAt = [&](std::int64_t i) {
         const std::int64_t pos = scan.ColourMap->Offset + 8 + i;
-        return pos < std::int64_t(bytes.size()) ? static_cast<std::uint8_t>(bytes[std::size_t(pos)]) : std::uint8_t{0xFF};
+        return pos < std::int64_t(bytes.size()) ? static_cast<std::uint8_t>(bytes[std::size_t(pos)])
+                                                : std::uint8_t{0xFF};
     };
     return {{}, DecodeMark(byteAt(0), byteAt(1), byteAt(2))};
 }
@@ -185,35 +187,38 @@ void CheckSave(const std::string& bytes, const TChosenMark& chosen) {
     std::size_t written = 0;
     for (const TModelStep& map : scan.ColourMaps) {
         if (!writable(map)) continue;
-        for (std::size_t i = 0; i < 3; ++i) expected[std::size_t(map.Offset + 8) + i] = static_cast<char>(chosen.Bytes[i]);
+        for (std::size_t i = 0; i < 3; ++i)
+            expected[std::size_t(map.Offset + 8) + i] = static_cast<char>(chosen.Bytes[i]);
         ++written;
     }
 
     std::size_t foundLines = 0, savedLines = 0, shortLines = 0;
     std::string lastLine;
-    const std::string savedLine = chosen.Controls.Action == TFlagAction::faTextureFlags ? FilePath + ": File Saved."
-                                                                                         : "File Saved.";
+    const std::string savedLine =
+        chosen.Controls.Action == TFlagAction::faTextureFlags ? FilePath + ": File Saved." : "File Saved.";
     const TReportStatus report = [&](const std::string& text, std::optional<TStatusColour>) {
         foundLines += text == "Found palette chunk.";
         savedLines += text == savedLine;
         shortLines += text == FilePath + ": Colour map too short, left alone.";
         lastLine = text;
     };
-    const std::string error =
-        ErrorOf([&] { SaveFileMarks(FilePath, [&] { return chosen.Controls; }, report); });
+    const std::string error = ErrorOf([&] {
+        SaveFileMarks(
+            FilePath, [&] { return chosen.Controls; }, report);
+    });
     Require(error == scan.Error, "save raised \"" + error + "\", expected \"" + scan.Error + "\"");
 
     const std::string after = ReadFile();
-    Require(after.size() == bytes.size(),
-            "the save changed the file's size from " + std::to_string(bytes.size()) + " to " + std::to_string(after.size()));
+    Require(after.size() == bytes.size(), "the save changed the file's size from " + std::to_string(bytes.size()) +
+                                              " to " + std::to_string(after.size()));
     if (after != expected) {
         std::size_t i = 0;
         while (after[i] == expected[i]) ++i;
         Finding("the save wrote byte " + Hex(std::int64_t(i)) + " wrongly");
     }
-    Require(foundLines == scan.ColourMaps.size() && savedLines == written &&
-                shortLines == scan.ColourMaps.size() - written,
-            "the save's report does not match its colour maps");
+    Require(
+        foundLines == scan.ColourMaps.size() && savedLines == written && shortLines == scan.ColourMaps.size() - written,
+        "the save's report does not match its colour maps");
     if (scan.ColourMaps.empty() && error.empty()) Require(lastLine == "No palette found.", "no palette not reported");
 
     const TReadResult readBack = ExpectedRead(expected);
@@ -250,7 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRead(ExpectedRead(bytes), "before saving");
     CheckSave(bytes, chosen);
 
-    for (int slot = 1; slot <= MaxIffSlots; ++slot) Require(IffSlots[slot].Free, "slot " + std::to_string(slot) + " kept");
+    for (int slot = 1; slot <= MaxIffSlots; ++slot)
+        Require(IffSlots[slot].Free, "slot " + std::to_string(slot) + " kept");
     Require(LowestFreeDescriptor() == FreeDescriptor, "a file was left open");
     return 0;
 }

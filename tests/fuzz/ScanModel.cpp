@@ -41,7 +41,9 @@ TModelStep Failure(const std::string& message) {
 
 }  // namespace
 
-std::string ErrorText(const char* typeName, const std::string& message) { return std::string(typeName) + ": " + message; }
+std::string ErrorText(const char* typeName, const std::string& message) {
+    return std::string(typeName) + ": " + message;
+}
 
 TModelStep TScanModel::Next() {
     const std::int64_t start = pos_;
@@ -54,8 +56,8 @@ TModelStep TScanModel::Next() {
     if (std::memcmp(step.Id.data(), "FORM", 4) == 0) {
         if (left < 8) return Failure<EInOutError>("Read beyond end of file");
         if (left < 12)
-            return Failure<EIffReader_ErrorInForm>("EIffReader_ErrorInForm: Error in Form \"" + IdText(bytes_, start + 8) +
-                                                   "\" at offset " + Hex(start));
+            return Failure<EIffReader_ErrorInForm>("EIffReader_ErrorInForm: Error in Form \"" +
+                                                   IdText(bytes_, start + 8) + "\" at offset " + Hex(start));
         // A FORM's size is only reported: signed, one added when it is odd
         // (size mod 2 = 1, so not for a negative one), kept to 32 bits.
         std::int64_t size = static_cast<std::int32_t>(BigEndianAt(bytes_, start + 4));
@@ -72,7 +74,8 @@ TModelStep TScanModel::Next() {
         pos_ = start + 4;
         return step;
     }
-    const std::string broken = "EIffReader_ErrorInChunk: Error in Chunk \"" + IdText(bytes_, start) + "\" at offset " + Hex(start);
+    const std::string broken =
+        "EIffReader_ErrorInChunk: Error in Chunk \"" + IdText(bytes_, start) + "\" at offset " + Hex(start);
     if (left < 8) return Failure<EIffReader_ErrorInChunk>(broken);
     const std::uint32_t raw = BigEndianAt(bytes_, start + 4);
     const std::int64_t size = std::int64_t{raw} + (raw & 1);

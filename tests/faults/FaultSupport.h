@@ -1,0 +1,72 @@
+// What the fault tests share: a folder whose special files are undone before
+// it is removed, snapshots of what a name denotes, injected file faults, and
+// a guard that turns a blocked call into a failure.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "FileLayer.h"
+#include "TempDir.h"
+
+// Everything a failed operation must leave as it was: whether the name
+// denotes anything, what kind of thing, its size and, for a file, its bytes;
+// for a folder, its entries.
+struct TNodeState {
+    bool Exists = false;
+    mode_t Type = 0;
+    off_t Size = 0;
+    std::string Bytes;
+    std::vector<std::string> Entries;
+    friend bool operator==(const TNodeState&, const TNodeState&) = default;
+};
+TNodeState StateOf(const std::string& path);
+void PrintTo(const TNodeState& state, std::ostream* os);
+
+// A folder for one test. Files made immutable are made mutable again first.
+class TFaultSite {
+public:
+    ~TFaultSite();
+    const TempDir& Dir() const { return dir_; }
+    // A palette file that nobody may change, not even root; nullopt where the
+    // file system cannot do it.
+    std::optional<std::string> ImmutablePalette(const std::string& name);
+    std::string Fifo(const std::string& name);
+    // A folder holding one file.
+    std::string Folder(const std::string& name);
+
+private:
+    TempDir dir_;
+    std::vector<std::string> immutable_;
+};
+
+// Sets an injected file fault for its lifetime.
+class TScopedFileFault {
+public:
+    explicit TScopedFileFault(TFileFault fault) { SetFileFault(std::move(fault)); }
+    ~TScopedFileFault() { SetFileFault({}); }
+    TScopedFileFault(const TScopedFileFault&) = delete;
+    TScopedFileFault& operator=(const TScopedFileFault&) = delete;
+};
+
+// The n-th write call (from 1) lets `keep` bytes out, or fails with `error`
+// when keep is nullopt; the call after a partial one fails with `error`.
+TFileFault WriteFault(int n, std::optional<std::size_t> keep, int error);
+// Every read call fails with `error`.
+TFileFault ReadFault(int error);
+
+// Runs the operation on a thread of its own and returns the message of the
+// exception it raised, or "" when it raised none. A call still blocked at the
+// limit cannot be taken back: the test fails and the run ends there.
+std::string MessageWithin(std::chrono::seconds limit, const std::function<void()>& operation);
+
+// How many files the process holds open now.
+std::size_t OpenDescriptors();
+// True when every reader slot is free.
+bool AllSlotsFree();

@@ -1,0 +1,210 @@
+// Saving and reading markings when the file cannot be used or the disk fails:
+// a clear message, the file as it was, nothing kept open, and the next good
+// operation works.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FaultSupport.h"
+#include "IffBuilder.h"
+#include "IffReader.h"
+#include "MarkingOps.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t FirstMapData = 20;  // FORM header 12 + CMAP header 8
+const TFlagControlsState TextureControls{TFlagAction::faTextureFlags, 0b0101, "300", 0, "0"};
+const TPaletteMark TextureMark{TMarkKind::mkTexture, 0b0101, 300};
+
+void Save(const std::string& path) {
+    SaveFileMarks(
+        path, [] { return TextureControls; }, [](const std::string&, std::optional<TStatusColour>) {});
+}
+
+// Holds the process's file size limit at `bytes` while it lives, as a
+// quota would: a write reaching past it goes out short, the next one fails.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, before_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit before_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// A file the operations cannot use, how it is made, and what each says.
+struct TCondition {
+    std::string Label;
+    // The name to operate on; nullopt when this machine cannot make it.
+    std::function<std::optional<std::string>(TFaultSite&)> Make;
+    // What fails while the operation runs, held for as long as it lives.
+    std::function<std::shared_ptr<void>()> Arm;
+    std::string SaveMessage;
+    std::string ReadMessage;  // "" when reading is not affected
+};
+
+std::optional<std::string> Palette(TFaultSite& site) { return site.Dir().Write("p.pal", PaletteFile(1, 2, 3)); }
+
+template <class TGuard, class... TArgs>
+std::function<std::shared_ptr<void>()> Arming(TArgs... args) {
+    return [=] { return std::make_shared<TGuard>(args...); };
+}
+
+std::function<std::shared_ptr<void>()> Injecting(std::function<TFileFault()> fault) {
+    return [=] { return std::make_shared<TScopedFileFault>(fault()); };
+}
+
+const std::vector<TCondition> Conditions = {
+    {"MissingFile", [](TFaultSite& s) { return std::optional(s.Dir().PathOf("missing.pal")); }, nullptr,
+     "File not found", "File not found"},
+    {"Directory", [](TFaultSite& s) { return std::optional(s.Folder("folder.pal")); }, nullptr, "File access denied",
+     "File access denied"},
+    {"FifoWithoutWriter", [](TFaultSite& s) { return std::optional(s.Fifo("fifo")); }, nullptr, "File access denied",
+     "File access denied"},
+    {"CharacterDevice", [](TFaultSite&) { return std::optional<std::string>("/dev/zero"); }, nullptr,
+     "File access denied", "File access denied"},
+    {"ReadOnlyFile", [](TFaultSite& s) { return s.ImmutablePalette("locked.pal"); }, nullptr, "File access denied",
+     "File access denied"},
+    {"NoSpaceOnTheWrite", Palette, Injecting([] { return WriteFault(1, std::nullopt, ENOSPC); }), "Disk full", ""},
+    {"ShortWriteThenNoSpace", Palette, Injecting([] { return WriteFault(1, 1, ENOSPC); }), "Disk full", ""},
+    {"WriteThatPutsNothingOut", Palette, Injecting([] { return WriteFault(1, 0, ENOSPC); }), "Disk full", ""},
+    // A real short write: the limit ends inside the colour map's marking.
+    {"FileSizeLimitInsideTheMarking", Palette, Arming<TFileSizeLimit>(rlim_t{FirstMapData + 1}), "Disk full", ""},
+    {"DeviceFailsOnRead", Palette, Injecting([] { return ReadFault(EIO); }), "I/O error 1005", "I/O error 1005"},
+};
+
+void PrintTo(const TCondition& c, std::ostream* os) { *os << c.Label; }
+
+class FaultTest : public testing::Test {
+protected:
+    void SetUp() override {
+        IffInit();
+        descriptors = OpenDescriptors();
+    }
+
+    // The operation's message, with the condition's fault armed around it.
+    static std::string MessageUnder(const TCondition& c, const std::function<void()>& operation) {
+        const std::shared_ptr<void> armed = c.Arm ? c.Arm() : nullptr;
+        return MessageWithin(5s, operation);
+    }
+
+    void ExpectNothingKeptAndGoodOperationsWork() {
+        EXPECT_TRUE(AllSlotsFree());
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        const std::string good = site.Dir().Write("good.pal", PaletteFile(1, 2, 3));
+        Save(good);
+        EXPECT_EQ(ReadFileMark(good), TextureMark);
+    }
+
+    TFaultSite site;
+    std::size_t descriptors = 0;
+};
+
+class OpsFault : public FaultTest, public testing::WithParamInterface<TCondition> {};
+
+TEST_P(OpsFault, SaveReportsItAndLeavesTheFileAsItWas) {
+    const TCondition& c = GetParam();
+    const std::optional<std::string> path = c.Make(site);
+    if (!path) GTEST_SKIP() << "this file system cannot make a file read-only for root (chattr +i)";
+    const TNodeState before = StateOf(*path);
+
+    EXPECT_EQ(MessageUnder(c, [&] { Save(*path); }), c.SaveMessage);
+
+    EXPECT_EQ(StateOf(*path), before);
+    ExpectNothingKeptAndGoodOperationsWork();
+}
+
+TEST_P(OpsFault, ReadReportsItOrIsNotAffected) {
+    const TCondition& c = GetParam();
+    const std::optional<std::string> path = c.Make(site);
+    if (!path) GTEST_SKIP() << "this file system cannot make a file read-only for root (chattr +i)";
+    const TNodeState before = StateOf(*path);
+    std::optional<TPaletteMark> mark;
+
+    EXPECT_EQ(MessageUnder(c, [&] { mark = ReadFileMark(*path); }), c.ReadMessage);
+
+    if (c.ReadMessage.empty()) {
+        EXPECT_EQ(mark, TPaletteMark{});  // colour 1, 2, 3: not marked
+    }
+    EXPECT_EQ(StateOf(*path), before);
+    ExpectNothingKeptAndGoodOperationsWork();
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, OpsFault, testing::ValuesIn(Conditions),
+                         [](const auto& info) { return info.param.Label; });
+
+TEST_F(FaultTest, FortyFailingFilesInARowThenAGoodOne) {
+    // More failures than the reader has slots: one slot or file kept per
+    // failure would make the good one fail too.
+    struct TFailing {
+        TCondition Condition;
+        std::string Path;
+        TNodeState Before;
+    };
+    std::vector<TFailing> failing;
+    for (const TCondition& c : Conditions)
+        if (const auto path = c.Make(site)) failing.push_back({c, *path, StateOf(*path)});
+    for (int i = 0; i < 40; ++i) {
+        const TFailing& f = failing[static_cast<std::size_t>(i) % failing.size()];
+        EXPECT_EQ(MessageUnder(f.Condition, [&] { Save(f.Path); }), f.Condition.SaveMessage) << f.Condition.Label;
+    }
+    for (const TFailing& f : failing) EXPECT_EQ(StateOf(f.Path), f.Before) << f.Condition.Label;
+    ExpectNothingKeptAndGoodOperationsWork();
+}
+
+// ---- A file cut short after the scan found its colour map --------------------
+
+struct TTruncation {
+    off_t Size;
+    bool Written;  // all three bytes of the marking still fit
+};
+
+class TruncatedBeforeTheWrite : public FaultTest, public testing::WithParamInterface<TTruncation> {};
+
+TEST_P(TruncatedBeforeTheWrite, NeverGrowsTheFileAndWritesOnlyWhatStillFits) {
+    const TTruncation t = GetParam();
+    const std::string original = PaletteFile(1, 2, 3);
+    const std::string path = site.Dir().Write("p.pal", original);
+    std::vector<std::string> log;
+    // The controls are asked for after the colour map was found and before
+    // it is written: the file is cut there, by someone else.
+    SaveFileMarks(
+        path,
+        [&] {
+            if (::truncate(path.c_str(), t.Size) != 0) ADD_FAILURE() << "truncate failed";
+            return TextureControls;
+        },
+        [&](const std::string& text, std::optional<TStatusColour>) { log.push_back(text); });
+
+    std::string expected = original.substr(0, static_cast<std::size_t>(t.Size));
+    if (t.Written) expected.replace(FirstMapData, 3, "\x5F\x51\x2C");
+    EXPECT_EQ(ReadWholeFile(path), expected);
+    EXPECT_EQ(log.back(), path + (t.Written ? ": File Saved." : ": Colour map too short, left alone."));
+    ExpectNothingKeptAndGoodOperationsWork();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TruncatedBeforeTheWrite,
+                         testing::Values(TTruncation{0, false}, TTruncation{FirstMapData, false},
+                                         TTruncation{FirstMapData + 2, false}, TTruncation{FirstMapData + 3, true}),
+                         [](const auto& info) { return "To" + std::to_string(info.param.Size); });
+
+}  // namespace
