@@ -18,9 +18,12 @@ bool ChangedTooRecently(const TFileIdentity& id) {
 }  // namespace
 
 void TSlotFile::Attach(const std::string& name) {
-    const TFileIdentity now = IdentityOfName(name);
-    if (file_ && now == identity_) return;
-    Drop();
+    // A file kept from an earlier call is confirmed by name; opening by name
+    // needs no confirming.
+    if (file_) {
+        if (IdentityOfName(name) == identity_) return;
+        Drop();
+    }
     TFile file = TFile::OpenExisting(name);
     identity_ = file.Identity();
     file_ = std::move(file);
@@ -28,20 +31,21 @@ void TSlotFile::Attach(const std::string& name) {
 
 std::size_t TSlotFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
     if (count > BlockSize) return file_->ReadCounted(offset, buffer, count);
-    const std::int64_t blockEnd = blockOffset_ + static_cast<std::int64_t>(block_.size());
-    const bool covered = offset >= blockOffset_ &&
-                         (offset + static_cast<std::int64_t>(count) <= blockEnd || blockReachesEnd_);
-    if (!covered || block_.empty()) {
-        block_.resize(BlockSize);
-        const std::size_t got = file_->ReadCounted(offset, block_.data(), BlockSize);
-        block_.resize(got);
+    const std::int64_t blockEnd = blockOffset_ + static_cast<std::int64_t>(blockUsed_);
+    const bool covered =
+        offset >= blockOffset_ && (offset + static_cast<std::int64_t>(count) <= blockEnd || blockReachesEnd_);
+    if (!covered || blockUsed_ == 0) {
+        if (!block_) block_.reset(new unsigned char[BlockSize]);
+        blockUsed_ = 0;  // nothing valid while the read is under way
+        const std::size_t got = file_->ReadCounted(offset, block_.get(), BlockSize);
+        blockUsed_ = got;
         blockOffset_ = offset;
         blockReachesEnd_ = got < BlockSize;
     }
-    const std::int64_t available = std::max<std::int64_t>(0, blockOffset_ + std::int64_t(block_.size()) - offset);
+    const std::int64_t available = std::max<std::int64_t>(0, blockOffset_ + std::int64_t(blockUsed_) - offset);
     const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(available));
-    if (n > 0) std::memcpy(buffer, block_.data() + (offset - blockOffset_), n);
-    if (ChangedTooRecently(identity_)) block_.clear();
+    if (n > 0) std::memcpy(buffer, block_.get() + (offset - blockOffset_), n);
+    if (ChangedTooRecently(identity_)) blockUsed_ = 0;
     return n;
 }
 
@@ -50,14 +54,14 @@ void TSlotFile::Write(std::int64_t offset, const void* buffer, std::size_t count
         file_->Write(offset, buffer, count);
         const TFileIdentity after = file_->Identity();
         if (after.Size != identity_.Size) {
-            block_.clear();
+            blockUsed_ = 0;
             blockReachesEnd_ = false;
         } else {
             // Keep what was read in step with what was written.
             const std::int64_t from = std::max(offset, blockOffset_);
-            const std::int64_t to = std::min(offset + std::int64_t(count), blockOffset_ + std::int64_t(block_.size()));
+            const std::int64_t to = std::min(offset + std::int64_t(count), blockOffset_ + std::int64_t(blockUsed_));
             if (from < to)
-                std::memcpy(block_.data() + (from - blockOffset_), static_cast<const char*>(buffer) + (from - offset),
+                std::memcpy(block_.get() + (from - blockOffset_), static_cast<const char*>(buffer) + (from - offset),
                             static_cast<std::size_t>(to - from));
         }
         identity_ = after;
@@ -70,7 +74,7 @@ void TSlotFile::Write(std::int64_t offset, const void* buffer, std::size_t count
 void TSlotFile::Drop() noexcept {
     file_.reset();
     identity_ = {};
-    block_.clear();
+    blockUsed_ = 0;
     blockOffset_ = 0;
     blockReachesEnd_ = false;
 }

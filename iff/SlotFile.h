@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "FileLayer.h"
 
@@ -28,8 +28,11 @@ private:
 
     std::optional<TFile> file_;
     TFileIdentity identity_;
-    // Bytes read since the file was last confirmed unchanged.
-    std::vector<unsigned char> block_;
+    // Bytes read since the file was last confirmed unchanged: blockUsed_ of
+    // them from blockOffset_. The buffer is allocated once and not filled
+    // with zeros first, so a refill costs only the read.
+    std::unique_ptr<unsigned char[]> block_;
+    std::size_t blockUsed_ = 0;
     std::int64_t blockOffset_ = 0;
     bool blockReachesEnd_ = false;
 };
