@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "IffBuilder.h"
@@ -81,25 +82,40 @@ TFileFault ReadFault(int error) {
     return [=](TFileCall call, std::size_t&) { return call == TFileCall::Read ? error : 0; };
 }
 
-std::string MessageWithin(std::chrono::seconds limit, const std::function<void()>& operation) {
-    auto outcome = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> done = outcome->get_future();
-    std::thread([outcome, operation] {
-        try {
-            operation();
-            outcome->set_value("");
-        } catch (const std::exception& e) {
-            outcome->set_value(e.what());
-        } catch (...) {
-            outcome->set_value("(an exception of no known type)");
-        }
-    }).detach();
-    if (done.wait_for(limit) == std::future_status::timeout) {
+struct TWatchdog::TState {
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Finished = false;
+};
+
+TWatchdog::TWatchdog(std::chrono::seconds limit) : state_(std::make_shared<TState>()) {
+    std::thread([state = state_, limit] {
+        std::unique_lock<std::mutex> lock(state->Lock);
+        if (state->Done.wait_for(lock, limit, [&] { return state->Finished; })) return;
         ADD_FAILURE() << "the operation still blocks after " << limit.count() << " s";
         std::fflush(stdout);
         std::_Exit(1);
+    }).detach();
+}
+
+TWatchdog::~TWatchdog() {
+    {
+        const std::lock_guard<std::mutex> lock(state_->Lock);
+        state_->Finished = true;
     }
-    return done.get();
+    state_->Done.notify_one();
+}
+
+std::string MessageWithin(std::chrono::seconds limit, const std::function<void()>& operation) {
+    const TWatchdog watchdog(limit);
+    try {
+        operation();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "(an exception of no known type)";
+    }
+    return "";
 }
 
 std::size_t OpenDescriptors() {

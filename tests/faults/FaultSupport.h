@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -61,9 +62,22 @@ TFileFault WriteFault(int n, std::optional<std::size_t> keep, int error);
 // Every read call fails with `error`.
 TFileFault ReadFault(int error);
 
-// Runs the operation on a thread of its own and returns the message of the
-// exception it raised, or "" when it raised none. A call still blocked at the
-// limit cannot be taken back: the test fails and the run ends there.
+// Fails the test and ends the run when it is still alive after the limit:
+// a call blocked that long cannot be taken back.
+class TWatchdog {
+public:
+    explicit TWatchdog(std::chrono::seconds limit);
+    ~TWatchdog();
+    TWatchdog(const TWatchdog&) = delete;
+    TWatchdog& operator=(const TWatchdog&) = delete;
+
+private:
+    struct TState;
+    std::shared_ptr<TState> state_;
+};
+
+// Runs the operation under a watchdog and returns the message of the
+// exception it raised, or "" when it raised none.
 std::string MessageWithin(std::chrono::seconds limit, const std::function<void()>& operation);
 
 // How many files the process holds open now.
