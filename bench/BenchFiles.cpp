@@ -1,5 +1,9 @@
 #include "BenchFiles.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -21,8 +25,46 @@ std::string ManyChunksFile(int chunks) {
     return file + body;
 }
 
+std::string MinimalPaletteFile() {
+    std::string map(768, '\0');
+    for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<char>(i / 3);
+    std::string body = "PAL CMAP";
+    PutLong(body, static_cast<std::uint32_t>(map.size()));
+    body += map;
+    std::string file = "FORM";
+    PutLong(file, static_cast<std::uint32_t>(body.size()));
+    return file + body;
+}
+
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     if (!out) throw std::runtime_error("cannot write " + path);
 }
+
+TPaletteSet WritePaletteSet(const std::string& dir, int count) {
+    if (::mkdir(dir.c_str(), 0700) != 0) throw std::runtime_error("cannot make " + dir);
+    TPaletteSet set{dir, dir + "/batch.txt", {}};
+    const std::string palette = MinimalPaletteFile();
+    std::string batch;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%05d.pal", i);
+        set.Files.push_back(dir + "/" + name);
+        WriteBytes(set.Files.back(), palette);
+        batch += std::to_string(SetFlags) + " " + std::to_string(SetValue) + " " + name + "\n";
+    }
+    WriteBytes(set.BatchFile, batch);
+    return set;
+}
+
+bool AllMarked(const TPaletteSet& set) {
+    for (const std::string& file : set.Files) {
+        std::ifstream in(file, std::ios::binary);
+        char bytes[23] = {};
+        if (!in.read(bytes, sizeof bytes) || std::memcmp(bytes + 20, SetMark, 3) != 0) return false;
+    }
+    return true;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }

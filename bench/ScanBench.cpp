@@ -1,58 +1,19 @@
-// Scans one file of many chunks to its end through the reader, against a
-// floor of one open, one buffered read of the whole file and a walk over its
-// headers in memory.
-#include <fcntl.h>
-#include <unistd.h>
-
+// The scan of one file of many chunks on its own, without Qt.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
+#include <thread>
 
 #include "BenchFiles.h"
 #include "IffReader.h"
-
-namespace {
-
-long ReaderScan(const std::string& path) {
-    const int slot = IffOpen(path);
-    IffRewind(slot);
-    TIffChunk chunk;
-    long count = 0;
-    while (IffNextChunk(slot, chunk)) ++count;
-    IffClose(slot);
-    return count;
-}
-
-long FloorScan(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR);
-    if (fd < 0) std::abort();
-    std::vector<unsigned char> bytes(1 << 16);
-    std::size_t used = 0;
-    for (ssize_t n; (n = ::read(fd, bytes.data() + used, bytes.size() - used)) > 0;) {
-        used += static_cast<std::size_t>(n);
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    }
-    ::close(fd);
-    long count = 0;
-    for (std::size_t pos = 0; pos + 8 <= used; ++count) {
-        if (std::memcmp(&bytes[pos], "FORM", 4) == 0) {
-            pos += 12;
-        } else {
-            const std::uint32_t size = std::uint32_t{bytes[pos + 4]} << 24 | bytes[pos + 5] << 16 | bytes[pos + 6] << 8 | bytes[pos + 7];
-            pos += 8 + size + (size & 1);
-        }
-    }
-    return count;
-}
-
-}  // namespace
+#include "ScanJob.h"
 
 int main(int argc, char** argv) {
     const int chunks = argc > 1 ? std::atoi(argv[1]) : 200000;
     const std::string path = "/tmp/palette-flags-scan-bench.iff";
     WriteBytes(path, ManyChunksFile(chunks));
+    // A file as a user's would be: not changed in the last moments.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     IffInit();
 
     long seenReader = 0, seenFloor = 0;

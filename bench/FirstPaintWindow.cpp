@@ -1,0 +1,16 @@
+// The program's start as app/main.cpp makes it, up to its first painted window.
+#include <QApplication>
+
+#include "ErrorBox.h"
+#include "FirstPaint.h"
+#include "TForm1.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.paletteflags.PaletteFlags"));
+    TForm1 Form1;
+    ExitAfterFirstPaint(Form1);
+    Form1.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,160 @@
+// The four jobs, each against a floor measured in the same run:
+// 1. the window's batch over 10,000 minimal palette files, offscreen, log unfolded;
+// 2. the same 10,000 saves through the reader without the window;
+// 3. a scan of one file of 200,000 chunks;
+// 4. the program's start to its first painted window, against a bare Qt window.
+// The floor of 1 to 3 is written in SaveJobs.cpp and ScanJob.cpp. The plain
+// script beside this file is timed on jobs 1 and 3, and the log's memory is
+// measured at 10k, 100k and 400k lines in a process of its own.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BatchFile.h"
+#include "BenchFiles.h"
+#include "IffReader.h"
+#include "LogMemory.h"
+#include "SaveJobs.h"
+#include "ScanJob.h"
+#include "Spawn.h"
+#include "TForm1.h"
+
+namespace {
+
+constexpr int Files = 10000;
+constexpr int Chunks = 200000;
+constexpr int Starts = 15;
+
+struct TJob {
+    const char* Name;
+    double Seconds;
+    double Floor;
+    const char* Target;
+};
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "benchmark check failed: %s\n", what);
+        std::exit(1);
+    }
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int RunLogMemory() {
+    for (const TLogPoint& p : MeasureLog({10000, 100000, 400000}))
+        std::printf("%d %ld %.9f\n", p.Lines, p.GrowthBytes, p.SecondsPerLine);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--log-memory") == 0) return RunLogMemory();
+
+    std::string work = (std::filesystem::temp_directory_path() / "palette-flags-bench-XXXXXX").string();
+    Check(::mkdtemp(work.data()) != nullptr, "mkdtemp");
+    const TPaletteSet floorSet = WritePaletteSet(work + "/floor", Files);
+    const TPaletteSet opsSet = WritePaletteSet(work + "/ops", Files);
+    const TPaletteSet windowSet = WritePaletteSet(work + "/window", Files);
+    const TPaletteSet scriptSet = WritePaletteSet(work + "/script", Files);
+    const std::string scanFile = work + "/chunks.iff";
+    WriteBytes(scanFile, ManyChunksFile(Chunks));
+    // Files are marked as a user's would be: not changed in the last moments.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    IffInit();
+
+    // Jobs 1 and 2 against their floor.
+    const double floorSaves = TimeOf([&] { FloorSaves(floorSet.Files); });
+    Check(AllMarked(floorSet), "the floor marked every file");
+    long opsLines = 0;
+    const double opsSaves = TimeOf([&] { opsLines = ReaderSaves(opsSet.Files); });
+    Check(AllMarked(opsSet) && opsLines == 3L * Files, "the reader's saves marked every file");
+
+    TForm1 form;
+    form.show();
+    form.LabelLogClick();  // the log unfolded
+    QCoreApplication::processEvents();
+    const double windowBatch =
+        TimeOf([&] { form.RunBatchFile(windowSet.BatchFile, BatchBaseDirOf(windowSet.BatchFile)); });
+    Check(AllMarked(windowSet), "the window's batch marked every file");
+    const std::string script = BENCH_SCRIPT;
+    const double scriptBatch = Spawn({"python3", script, "batch", scriptSet.BatchFile}).Seconds;
+    Check(AllMarked(scriptSet), "the script marked every file");
+
+    // Job 3.
+    long seen = 0;
+    const double readerScan = BestOf(3, [&] { seen = ReaderScan(scanFile); });
+    Check(seen == Chunks + 1, "the reader's scan saw every header");
+    const double floorScan = BestOf(3, [&] { seen = FloorScan(scanFile); });
+    Check(seen == Chunks + 1, "the floor's scan saw every header");
+    double scriptScan = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        const TSpawned run = Spawn({"python3", script, "scan", scanFile});
+        Check(std::stol(run.Output) == Chunks + 1, "the script's scan saw every header");
+        scriptScan = std::min(scriptScan, run.Seconds);
+    }
+
+    // Job 4, the two programs started in turn.
+    std::vector<double> windowStarts, bareStarts, labelStarts;
+    const std::pair<std::vector<std::string>, std::vector<double>*> probes[] = {
+        {{FIRST_PAINT_WINDOW}, &windowStarts},
+        {{FIRST_PAINT_BARE}, &bareStarts},
+        {{FIRST_PAINT_BARE, "--label"}, &labelStarts}};
+    for (int i = 0; i < Starts; ++i) {
+        for (const auto& [command, starts] : probes) {
+            const TSpawned run = Spawn(command);
+            starts->push_back(double(std::stoll(run.Output) - run.StartNs) / 1e9);
+        }
+    }
+    const double windowStart = Median(windowStarts), bareStart = Median(bareStarts);
+    const double labelStart = Median(labelStarts);
+
+    // The log's memory.
+    const TSpawned log = Spawn({argv[0], "--log-memory"});
+
+    std::filesystem::remove_all(work);
+
+    const TJob jobs[] = {
+        {"1. window batch, 10,000 files, log on", windowBatch, floorSaves, "3x"},
+        {"2. reader saves, 10,000 files", opsSaves, floorSaves, "2x"},
+        {"3. reader scan, 200,000 chunks", readerScan, floorScan, "script's"},
+        {"4. start to first paint (median of 15)", windowStart, bareStart, "1.5x"},
+        {"   bare window with one label", labelStart, bareStart, ""},
+        {"   script, job 1", scriptBatch, floorSaves, ""},
+        {"   script, job 3", scriptScan, floorScan, ""},
+    };
+    std::printf("| job | time | floor | ratio | target |\n|---|---|---|---|---|\n");
+    for (const TJob& j : jobs)
+        std::printf("| %s | %.4f s | %.4f s | %.2f | %s |\n", j.Name, j.Seconds, j.Floor, j.Seconds / j.Floor,
+                    j.Target);
+    std::printf("\nper file: floor %.2f us, reader %.2f us, window %.2f us, script %.2f us\n", floorSaves / Files * 1e6,
+                opsSaves / Files * 1e6, windowBatch / Files * 1e6, scriptBatch / Files * 1e6);
+    std::printf("per chunk: floor %.3f us, reader %.3f us, script %.3f us\n", floorScan / Chunks * 1e6,
+                readerScan / Chunks * 1e6, scriptScan / Chunks * 1e6);
+    std::printf("job 3 against the script: %.2f\n", readerScan / scriptScan);
+
+    std::printf("\n| log lines | resident growth | per line | time per line |\n|---|---|---|---|\n");
+    std::istringstream points(log.Output);
+    int lines = 0;
+    long growth = 0;
+    double perLine = 0;
+    while (points >> lines >> growth >> perLine)
+        std::printf("| %d | %.1f MB | %ld bytes | %.2f us |\n", lines, double(growth) / 1e6, growth / lines,
+                    perLine * 1e6);
+    return 0;
+}
