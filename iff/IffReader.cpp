@@ -111,8 +111,7 @@ bool NextChunkIn(TIffSlot& s, TSlotFile& file, TIffChunk& chunk) {
 
     if (std::memcmp(header, FormId.data(), 4) == 0) {
         if (got < 8) throw EInOutError(IoReadBeyondEnd);
-        if (got < 12)
-            throw EIffReader_ErrorInForm(HeaderMessage("EIffReader_ErrorInForm", "Form", idBytes + 8, start));
+        if (got < 12) throw EIffReader_ErrorInForm(HeaderMessage("EIffReader_ErrorInForm", "Form", idBytes + 8, start));
         if (start + 12 > MaxOffset)
             throw EIffReader_OffsetOutOfRange("EIffReader_OffsetOutOfRange: FORM at offset " + HexText(start) +
                                               " ends beyond the file's offsets");
@@ -131,8 +130,7 @@ bool NextChunkIn(TIffSlot& s, TSlotFile& file, TIffChunk& chunk) {
         chunk.Size = 0;
         s.Pos = static_cast<std::int32_t>(start + 4);
     } else {
-        if (got < 8)
-            throw EIffReader_ErrorInChunk(HeaderMessage("EIffReader_ErrorInChunk", "Chunk", idBytes, start));
+        if (got < 8) throw EIffReader_ErrorInChunk(HeaderMessage("EIffReader_ErrorInChunk", "Chunk", idBytes, start));
         const std::uint32_t raw = BigEndianLong(header + 4);
         const std::int64_t size = std::int64_t{raw} + (raw & 1);
         // A size with its top bit set, or one that runs past the offsets,
@@ -202,8 +200,7 @@ bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index, c
                 TFile again = TFile::OpenExisting(s.FileName);
                 again.Write(pos, before.data(), n);
                 again.Close();
-            } catch (...) {
-            }
+            } catch (...) {}
             throw;
         }
         return true;

@@ -24,16 +24,14 @@ extern std::array<TIffSlot, MaxIffSlots + 1> IffSlots;
 struct TIffChunk {
     std::array<char, 4> Id{};  // a FORM's type, or a plain chunk's id
     std::int32_t Offset = 0;
-    std::int32_t Size = 0;     // rounded up to even
+    std::int32_t Size = 0;       // rounded up to even
     std::int32_t HeaderLen = 0;  // 12 for a FORM, 8 otherwise
 };
 
 using TChunkId = std::array<char, 4>;
 
 // "PAL " -> {'P','A','L',' '}
-constexpr TChunkId ChunkId(const char (&text)[5]) {
-    return {text[0], text[1], text[2], text[3]};
-}
+constexpr TChunkId ChunkId(const char (&text)[5]) { return {text[0], text[1], text[2], text[3]}; }
 
 class EIffReader_NoFreeFileHandles : public std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -60,8 +58,8 @@ int IffReadByte(int slot, const TIffChunk& chunk, std::int32_t index);
 void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int value);
 // Writes count bytes in one write, only when they lie wholly inside the
 // file; returns false (writing nothing) when they would reach past its end.
-bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index,
-                         const std::uint8_t* bytes, std::int32_t count);
+bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index, const std::uint8_t* bytes,
+                         std::int32_t count);
 std::uint32_t SwapLong(std::uint32_t value);
 
 // Gives a slot back when it goes out of scope, on every path.

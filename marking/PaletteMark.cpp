@@ -3,8 +3,8 @@
 #include <string>
 
 EPaletteMark_ValueOutOfRange::EPaletteMark_ValueOutOfRange(long long value)
-    : std::runtime_error("EPaletteMark_ValueOutOfRange: The value " + std::to_string(value) +
-                         " is outside 0 to 4095") {}
+    : std::runtime_error("EPaletteMark_ValueOutOfRange: The value " + std::to_string(value) + " is outside 0 to 4095") {
+}
 
 TPaletteMark DecodeMark(std::uint8_t m, std::uint8_t h, std::uint8_t l) {
     if (TMarkBytes{m, h, l} == HiResPattern) return {TMarkKind::mkHiRes, 0, 0};

@@ -19,7 +19,7 @@ enum class TMarkKind { mkNone, mkTexture, mkEffect, mkHiRes };
 
 struct TPaletteMark {
     TMarkKind Kind = TMarkKind::mkNone;
-    std::uint8_t Flags = 0;  // bit k is FlagWord bit 12 + k
+    std::uint8_t Flags = 0;   // bit k is FlagWord bit 12 + k
     std::uint16_t Value = 0;  // 0..4095
 
     bool Flag(int k) const { return (Flags >> k) & 1; }

@@ -41,7 +41,8 @@ public:
         ok_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
     }
     ~ImmutableFile() {
-        if (ok_) [[maybe_unused]] int rc = std::system(("chattr -i '" + path_ + "'").c_str());
+        if (ok_) [[maybe_unused]]
+            int rc = std::system(("chattr -i '" + path_ + "'").c_str());
     }
     bool ok() const { return ok_; }
 
@@ -52,9 +53,14 @@ private:
 
 TEST(FileLayer, MessagesFollowTheCodes) {
     const std::pair<int, const char*> table[] = {
-        {2, "File not found"},           {3, "Invalid filename"},        {4, "Too many open files"},
-        {5, "File access denied"},       {100, "Read beyond end of file"}, {101, "Disk full"},
-        {106, "Invalid numeric input"},  {42, "I/O error 42"},
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {42, "I/O error 42"},
     };
     for (const auto& [code, message] : table) {
         EInOutError e(code);
@@ -71,9 +77,9 @@ TEST(FileLayer, OpensOnlyExistingRegularFilesAndNeverWaits) {
     EXPECT_EQ(CodeOfOpen(dir.PathOf("missing.iff")), 2);
     EXPECT_EQ(CodeOfOpen(file + "/below-a-file"), 3);
     EXPECT_EQ(CodeOfOpen(""), 3);
-    EXPECT_EQ(CodeOfOpen(dir.Path()), 5);           // a directory
-    EXPECT_EQ(CodeOfOpen(dir.PathOf("fifo")), 5);   // no writer, and no hang
-    EXPECT_EQ(CodeOfOpen("/dev/zero"), 5);          // a character device
+    EXPECT_EQ(CodeOfOpen(dir.Path()), 5);          // a directory
+    EXPECT_EQ(CodeOfOpen(dir.PathOf("fifo")), 5);  // no writer, and no hang
+    EXPECT_EQ(CodeOfOpen("/dev/zero"), 5);         // a character device
     EXPECT_EQ(CodeOfOpen(file), 0);
     // Nothing was created along the way.
     EXPECT_FALSE(FileExists(dir.PathOf("missing.iff")));

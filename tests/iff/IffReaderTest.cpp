@@ -63,19 +63,24 @@ TEST_F(IffReaderTest, ScanIsFlatOverNestedFormsOddSizesAndChunksAfterAForm) {
                                   .Bytes();
     const int slot = OpenFile(bytes);
     const std::vector<Seen> expected = {
-        {"ILBM", 0, 44, 12},
-        {"BMHD", 12, 6, 8},
-        {"PAL ", 26, 18, 12},
-        {"CMAP", 38, 6, 8},
-        {"TAIL", 52, 0, 8},
+        {"ILBM", 0, 44, 12}, {"BMHD", 12, 6, 8}, {"PAL ", 26, 18, 12}, {"CMAP", 38, 6, 8}, {"TAIL", 52, 0, 8},
     };
     EXPECT_EQ(ScanAll(slot), expected);
 }
 
 TEST_F(IffReaderTest, OddSizeMovesPastThePadByte) {
     // Chunk of size 5 at offset 12: the next header is read at 12 + 8 + 6 = 26.
-    const std::string bytes =
-        IffBuilder().Raw("FORM").Long(100).Raw("TEST").Raw("ODD_").Long(5).Raw("12345").Raw("P").Raw("NEXT").Long(0).Bytes();
+    const std::string bytes = IffBuilder()
+                                  .Raw("FORM")
+                                  .Long(100)
+                                  .Raw("TEST")
+                                  .Raw("ODD_")
+                                  .Long(5)
+                                  .Raw("12345")
+                                  .Raw("P")
+                                  .Raw("NEXT")
+                                  .Long(0)
+                                  .Bytes();
     const int slot = OpenFile(bytes);
     const auto seen = ScanAll(slot);
     ASSERT_EQ(seen.size(), 3u);
@@ -93,7 +98,8 @@ TEST_F(IffReaderTest, EndOfChunks) {
     EXPECT_EQ(c.Size, -1);
 
     // A first id byte of 0 ends the scan; a zero later in an id does not.
-    slot = OpenFile(IffBuilder().Chunk(std::string("AB\0D", 4), "xy").Raw(std::string("\0BCD", 4)).Long(2).Raw("zz").Bytes());
+    slot = OpenFile(
+        IffBuilder().Chunk(std::string("AB\0D", 4), "xy").Raw(std::string("\0BCD", 4)).Long(2).Raw("zz").Bytes());
     const auto seen = ScanAll(slot);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], (Seen{std::string("AB\0D", 4), 0, 2, 8}));
@@ -110,7 +116,14 @@ TEST_F(IffReaderTest, TruncatedHeadersRaiseWithExactMessages) {
               "EIffReader_ErrorInForm: Error in Form \"\" at offset 0");
 
     // A CMAP at offset 28 whose size is cut short.
-    const std::string chunk = IffBuilder().Raw("FORM").Long(100).Raw("PAL ").Chunk("BODY", std::string(8, 'b')).Raw("CMAP").Raw("\0\0").Bytes();
+    const std::string chunk = IffBuilder()
+                                  .Raw("FORM")
+                                  .Long(100)
+                                  .Raw("PAL ")
+                                  .Chunk("BODY", std::string(8, 'b'))
+                                  .Raw("CMAP")
+                                  .Raw("\0\0")
+                                  .Bytes();
     EXPECT_EQ(MessageOf<EIffReader_ErrorInChunk>(OpenFile(chunk)),
               "EIffReader_ErrorInChunk: Error in Chunk \"CMAP\" at offset 1C");
 
@@ -127,8 +140,10 @@ TEST_F(IffReaderTest, TruncatedHeadersRaiseWithExactMessages) {
 TEST_F(IffReaderTest, SizesThatWouldMoveTheCursorBackOrWrapAreBrokenChunks) {
     for (std::uint32_t size : {0x80000000u, 0xFFFFFFFFu, 0xFFFFFFF8u, 0x7FFFFFFFu, 0x7FFFFFF7u}) {
         SCOPED_TRACE(size);
-        const int slot = OpenFile(IffBuilder().Raw("FORM").Long(4).Raw("PAL ").Raw("CMAP").Long(size).Raw("xyz").Bytes());
-        EXPECT_EQ(MessageOf<EIffReader_ErrorInChunk>(slot), "EIffReader_ErrorInChunk: Error in Chunk \"CMAP\" at offset C");
+        const int slot =
+            OpenFile(IffBuilder().Raw("FORM").Long(4).Raw("PAL ").Raw("CMAP").Long(size).Raw("xyz").Bytes());
+        EXPECT_EQ(MessageOf<EIffReader_ErrorInChunk>(slot),
+                  "EIffReader_ErrorInChunk: Error in Chunk \"CMAP\" at offset C");
         IffClose(slot);
     }
     // The largest size that still ends inside the offsets is an ordinary chunk.

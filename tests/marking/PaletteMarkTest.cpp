@@ -13,14 +13,10 @@ struct DecodeCase {
 
 TEST(DecodeMark, ReadsEachPattern) {
     const DecodeCase cases[] = {
-        {{0x0F, 0xA3, 0x00}, {mkHiRes, 0, 0}},
-        {{0x0F, 0xA3, 0x01}, {mkNone, 0, 0}},
-        {{0x0E, 0xA3, 0x00}, {mkNone, 0, 0}},
-        {{0x5F, 0x1F, 0xFF}, {mkTexture, 0b0001, 4095}},
-        {{0x5F, 0x30, 0x2A}, {mkTexture, 0b0011, 42}},
-        {{0x2D, 0x80, 0x00}, {mkEffect, 0b1000, 0}},
-        {{0x2D, 0xFF, 0xFF}, {mkEffect, 0b1111, 4095}},
-        {{0x2D, 0xC0, 0x05}, {mkEffect, 0b1100, 5}},
+        {{0x0F, 0xA3, 0x00}, {mkHiRes, 0, 0}},          {{0x0F, 0xA3, 0x01}, {mkNone, 0, 0}},
+        {{0x0E, 0xA3, 0x00}, {mkNone, 0, 0}},           {{0x5F, 0x1F, 0xFF}, {mkTexture, 0b0001, 4095}},
+        {{0x5F, 0x30, 0x2A}, {mkTexture, 0b0011, 42}},  {{0x2D, 0x80, 0x00}, {mkEffect, 0b1000, 0}},
+        {{0x2D, 0xFF, 0xFF}, {mkEffect, 0b1111, 4095}}, {{0x2D, 0xC0, 0x05}, {mkEffect, 0b1100, 5}},
         {{0xFF, 0xFF, 0xFF}, {mkNone, 0, 0}},  // what bytes past the end of a file read as
         {{0x00, 0x00, 0x00}, {mkNone, 0, 0}},
     };
@@ -44,7 +40,7 @@ TEST(EncodeMark, WritesMarkerAndFlagWord) {
         {mkEffect, 0b1001, 7, {0x2D, 0x90, 0x07}},
         {mkTexture, 0b0001, 0, {0x5F, 0x10, 0x00}},
         {mkTexture, 0, 4095, {0x5F, 0x0F, 0xFF}},
-        {mkHiRes, 0b1111, 4095, {0x0F, 0xA3, 0x00}},   // flags and value play no part
+        {mkHiRes, 0b1111, 4095, {0x0F, 0xA3, 0x00}},  // flags and value play no part
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

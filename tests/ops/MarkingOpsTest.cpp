@@ -37,7 +37,8 @@ protected:
 
     TLog Save(const std::string& path, const TFlagControlsState& controls) {
         TLog log;
-        SaveFileMarks(path, [&] { return controls; }, RecordInto(log));
+        SaveFileMarks(
+            path, [&] { return controls; }, RecordInto(log));
         return log;
     }
 
@@ -60,14 +61,22 @@ const std::vector<SaveCase> SaveCases = {
      Texture(0b1010, "300"),
      {0x5F, 0xA1, 0x2C},
      {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {NameToken + ": File Saved.", SkyBlue}}},
-    {"TextureHexValue", Texture(0b0001, " $fff"), {0x5F, 0x1F, 0xFF},
+    {"TextureHexValue",
+     Texture(0b0001, " $fff"),
+     {0x5F, 0x1F, 0xFF},
      {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {NameToken + ": File Saved.", SkyBlue}}},
-    {"EffectBloomValue0", Effect(0b0100, "0"), {0x2D, 0x40, 0x00},
+    {"EffectBloomValue0",
+     Effect(0b0100, "0"),
+     {0x2D, 0x40, 0x00},
      {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {"File Saved.", SkyBlue}}},
-    {"EffectAllFlags4095", Effect(0b1111, "4095"), {0x2D, 0xFF, 0xFF},
+    {"EffectAllFlags4095",
+     Effect(0b1111, "4095"),
+     {0x2D, 0xFF, 0xFF},
      {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {"File Saved.", SkyBlue}}},
     // Hi-res ignores boxes and values, even ones that would not convert.
-    {"HiRes", HiRes(), {0x0F, 0xA3, 0x00},
+    {"HiRes",
+     HiRes(),
+     {0x0F, 0xA3, 0x00},
      {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {"File Saved.", SkyBlue}}},
 };
 
@@ -94,7 +103,8 @@ TEST_F(MarkingOpsTest, SaveMarksEveryColourMapAfterTheFirstPaletteFormAskingCont
     // The image FORM's colour map before the palette stays as it is; every
     // colour map from the first palette FORM on is marked, also one in a later
     // image FORM, each from the controls as they are at that moment.
-    const std::string image = IffBuilder().Form("ILBM", [](IffBuilder& b) { b.Chunk("CMAP", ColourMap(1, 2, 3)); }).Bytes();
+    const std::string image =
+        IffBuilder().Form("ILBM", [](IffBuilder& b) { b.Chunk("CMAP", ColourMap(1, 2, 3)); }).Bytes();
     const std::string palette = PaletteFile(4, 5, 6);
     const std::string original = image + palette + palette + image;
     const std::string path = dir.Write("many.iff", original);
@@ -135,8 +145,7 @@ const std::vector<NoPaletteCase> NoPaletteCases = {
     {"Empty", ""},
     {"ImageFormWithColourMap",
      IffBuilder().Form("ILBM", [](IffBuilder& b) { b.Chunk("CMAP", ColourMap(1, 2, 3)); }).Bytes()},
-    {"PlainChunkNamedPal",
-     IffBuilder().Chunk("PAL ", "abcd").Chunk("CMAP", ColourMap(1, 2, 3)).Bytes()},
+    {"PlainChunkNamedPal", IffBuilder().Chunk("PAL ", "abcd").Chunk("CMAP", ColourMap(1, 2, 3)).Bytes()},
     {"PaletteFormWithoutColourMap",
      IffBuilder().Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAQ", ColourMap(1, 2, 3)); }).Bytes()},
 };
@@ -159,22 +168,20 @@ TEST_F(MarkingOpsTest, RefusedValueStopsAfterFoundAndBeforeAnyWrite) {
         std::function<void(const std::function<void()>&)> expectThrow;
     };
     const auto convertError = [](const std::function<void()>& f) { EXPECT_THROW(f(), EConvertError); };
-    const auto outOfRange = [](const std::function<void()>& f) {
-        EXPECT_THROW(f(), EPaletteMark_ValueOutOfRange);
-    };
+    const auto outOfRange = [](const std::function<void()>& f) { EXPECT_THROW(f(), EPaletteMark_ValueOutOfRange); };
     const std::vector<Case> cases = {
-        {Effect(0, "bloom"), convertError},
-        {Effect(0, ""), convertError},
-        {Texture(0, "  "), convertError},
-        {Texture(0, "4096"), outOfRange},
-        {Texture(0, "-1"), outOfRange},
-        {Effect(1, "$1000"), outOfRange},  // would have set a flag bit
+        {Effect(0, "bloom"), convertError}, {Effect(0, ""), convertError},
+        {Texture(0, "  "), convertError},   {Texture(0, "4096"), outOfRange},
+        {Texture(0, "-1"), outOfRange},     {Effect(1, "$1000"), outOfRange},  // would have set a flag bit
     };
     const std::string original = PaletteFile(0x11, 0x22, 0x33);
     for (const Case& c : cases) {
         const std::string path = dir.Write("pal.iff", original);
         TLog log;
-        c.expectThrow([&] { SaveFileMarks(path, [&] { return c.controls; }, RecordInto(log)); });
+        c.expectThrow([&] {
+            SaveFileMarks(
+                path, [&] { return c.controls; }, RecordInto(log));
+        });
         EXPECT_EQ(log, (TLog{{"Enter save function.", {}}, {"Found palette chunk.", {}}}));
         EXPECT_EQ(ReadWholeFile(path), original);
     }
@@ -189,22 +196,21 @@ void PrintTo(const ShortMapCase& c, std::ostream* os) { *os << c.label; }
 
 const std::vector<ShortMapCase> ShortMapCases = {
     // Size 2: the marking would spill into the next chunk's header.
-    {"SizeTwo", IffBuilder()
-                    .Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAP", "\x01\x02").Chunk("BODY", "abcdef"); })
-                    .Bytes()},
+    {"SizeTwo",
+     IffBuilder().Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAP", "\x01\x02").Chunk("BODY", "abcdef"); }).Bytes()},
     {"SizeZeroAtEnd", IffBuilder().Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAP", ""); }).Bytes()},
     // Declares 768 bytes, the file ends after two.
-    {"CutOffByEndOfFile", IffBuilder().Raw("FORM").Long(4 + 8 + 768).Raw("PAL ").Raw("CMAP").Long(768).Raw("\x5F\x10").Bytes()},
+    {"CutOffByEndOfFile",
+     IffBuilder().Raw("FORM").Long(4 + 8 + 768).Raw("PAL ").Raw("CMAP").Long(768).Raw("\x5F\x10").Bytes()},
 };
 
 class SaveShortColourMap : public MarkingOpsTest, public testing::WithParamInterface<ShortMapCase> {};
 
 TEST_P(SaveShortColourMap, IsReportedAndLeftAlone) {
     const std::string path = dir.Write("short.iff", GetParam().bytes);
-    EXPECT_EQ(Save(path, Texture(0b1111, "4095")),
-              (TLog{{"Enter save function.", {}},
-                    {"Found palette chunk.", {}},
-                    {path + ": Colour map too short, left alone.", {}}}));
+    EXPECT_EQ(Save(path, Texture(0b1111, "4095")), (TLog{{"Enter save function.", {}},
+                                                         {"Found palette chunk.", {}},
+                                                         {path + ": Colour map too short, left alone.", {}}}));
     EXPECT_EQ(ReadWholeFile(path), GetParam().bytes);
 }
 
@@ -212,8 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SaveShortColourMap, testing::ValuesIn(ShortMapCa
                          [](const auto& info) { return info.param.label; });
 
 TEST_F(MarkingOpsTest, ShortColourMapDoesNotStopTheLaterOnes) {
-    const std::string shortOne =
-        IffBuilder().Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAP", "\x01\x02"); }).Bytes();
+    const std::string shortOne = IffBuilder().Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAP", "\x01\x02"); }).Bytes();
     const std::string original = shortOne + PaletteFile(1, 2, 3);
     const std::string path = dir.Write("mixed.iff", original);
 
@@ -250,7 +255,9 @@ const std::vector<ReadCase> ReadCases = {
          .Form("ILBM", [](IffBuilder& b) { b.Chunk("CMAP", ColourMap(0x5F, 0, 1)); })
          .Form("PAL ",
                [](IffBuilder& b) {
-                   b.Chunk("HEAD", "xyz").Chunk("CMAP", ColourMap(0x2D, 0x80, 0x00)).Chunk("CMAP", ColourMap(0x0F, 0xA3, 0));
+                   b.Chunk("HEAD", "xyz")
+                       .Chunk("CMAP", ColourMap(0x2D, 0x80, 0x00))
+                       .Chunk("CMAP", ColourMap(0x0F, 0xA3, 0));
                })
          .Bytes(),
      TPaletteMark{TMarkKind::mkEffect, 0b1000, 0}},
@@ -274,21 +281,33 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadMark, testing::ValuesIn(ReadCases),
 
 TEST_F(MarkingOpsTest, FailingOperationsGiveTheirSlotsBack) {
     const std::string missing = dir.PathOf("missing.iff");
-    const std::string truncated = dir.Write(
-        "truncated.iff", IffBuilder().Raw("FORM").Long(100).Raw("PAL ").Raw("CMAP").Raw(std::string("\x00\x03", 2)).Bytes());
+    const std::string truncated =
+        dir.Write("truncated.iff",
+                  IffBuilder().Raw("FORM").Long(100).Raw("PAL ").Raw("CMAP").Raw(std::string("\x00\x03", 2)).Bytes());
     const std::string good = dir.Write("good.iff", PaletteFile(0x5F, 0x10, 0x00));
     TLog log;
     const std::vector<std::function<void()>> failures = {
         [&] { ReadFileMark(missing); },
-        [&] { SaveFileMarks(missing, [] { return HiRes(); }, RecordInto(log)); },
+        [&] {
+            SaveFileMarks(
+                missing, [] { return HiRes(); }, RecordInto(log));
+        },
         [&] { ReadFileMark(truncated); },
-        [&] { SaveFileMarks(truncated, [] { return HiRes(); }, RecordInto(log)); },
-        [&] { SaveFileMarks(good, [] { return Effect(0, "no"); }, RecordInto(log)); },
-        [&] { SaveFileMarks(good, [] { return Texture(0, "5000"); }, RecordInto(log)); },
+        [&] {
+            SaveFileMarks(
+                truncated, [] { return HiRes(); }, RecordInto(log));
+        },
+        [&] {
+            SaveFileMarks(
+                good, [] { return Effect(0, "no"); }, RecordInto(log));
+        },
+        [&] {
+            SaveFileMarks(
+                good, [] { return Texture(0, "5000"); }, RecordInto(log));
+        },
     };
     const std::size_t descriptorsBefore = OpenDescriptors();
-    for (int i = 0; i < 40; ++i)
-        EXPECT_ANY_THROW(failures[i % failures.size()]()) << "operation " << i;
+    for (int i = 0; i < 40; ++i) EXPECT_ANY_THROW(failures[i % failures.size()]()) << "operation " << i;
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
 
     EXPECT_EQ(ReadFileMark(good), (TPaletteMark{TMarkKind::mkTexture, 0b0001, 0}));
@@ -301,7 +320,8 @@ TEST_F(MarkingOpsTest, FailingOperationsGiveTheirSlotsBack) {
 TEST_F(MarkingOpsTest, MissingFileIsAnIoError) {
     TLog log;
     try {
-        SaveFileMarks(dir.PathOf("missing.iff"), [] { return HiRes(); }, RecordInto(log));
+        SaveFileMarks(
+            dir.PathOf("missing.iff"), [] { return HiRes(); }, RecordInto(log));
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(std::string(e.what()), "File not found");

@@ -51,7 +51,7 @@ protected:
 TEST_F(RunBatchTest, ReportsLoadsAndSavesEachRecordInTurn) {
     const std::string base = dir.Path() + "/";
     dir.Write("a", "");
-    dir.Write(" b", "");                                   // found through two blanks
+    dir.Write(" b", "");  // found through two blanks
     dir.Write("caf\xC3\xA9 pal", "");
     std::filesystem::create_directory(dir.PathOf("folder"));  // a folder is not a file
     const std::string absolute = elsewhere.Write("abs.iff", "");
@@ -114,8 +114,8 @@ TEST_F(RunBatchTest, BadFieldStopsBeforeThatRecordIsReportedAndClosesTheFile) {
         EXPECT_EQ(std::string(e.what()), "Invalid numeric input");
     }
     EXPECT_EQ(OpenDescriptors(), before);
-    EXPECT_EQ(window.events, (std::vector<std::string>{"report  a  Flags:1  Value:0", "load 1 0",
-                                                       "save " + dir.Path() + "/a"}));
+    EXPECT_EQ(window.events,
+              (std::vector<std::string>{"report  a  Flags:1  Value:0", "load 1 0", "save " + dir.Path() + "/a"}));
 }
 
 TEST_F(RunBatchTest, MissingBatchFileIsAnIoError) {
@@ -164,7 +164,10 @@ TEST_F(RunBatchTest, RecordsDriveTheSaveUnderTheChosenAction) {
                               controls.EffectFlags = RecordEffectFlags(flags);
                               controls.TextureValueText = controls.EffectValueText = std::to_string(value);
                           },
-                          [&](const std::string& name) { SaveFileMarks(name, [&] { return controls; }, RecordInto(log)); }};
+                          [&](const std::string& name) {
+                              SaveFileMarks(
+                                  name, [&] { return controls; }, RecordInto(log));
+                          }};
         RunBatch(batch, BatchBaseDirOf(batch), hooks);
 
         std::string expected = original;
@@ -188,7 +191,10 @@ TEST_F(RunBatchTest, ValueBeyondTheFlagBitsStopsTheBatchWithTheFileUnchanged) {
                           controls.EffectFlags = RecordEffectFlags(flags);
                           controls.EffectValueText = std::to_string(value);
                       },
-                      [&](const std::string& name) { SaveFileMarks(name, [&] { return controls; }, RecordInto(log)); }};
+                      [&](const std::string& name) {
+                          SaveFileMarks(
+                              name, [&] { return controls; }, RecordInto(log));
+                      }};
 
     EXPECT_THROW(RunBatch(batch, BatchBaseDirOf(batch), hooks), EPaletteMark_ValueOutOfRange);
     EXPECT_NE(ReadWholeFile(first), original);

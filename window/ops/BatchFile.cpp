@@ -56,8 +56,8 @@ bool TBatchParser::Next(TBatchRecord& record) {
 
 std::string BatchBaseDirOf(const std::string& batchPath) {
     const std::filesystem::path parent = std::filesystem::path(batchPath).parent_path();
-    std::string dir = parent.empty() ? std::filesystem::current_path().string()
-                                     : std::filesystem::absolute(parent).string();
+    std::string dir =
+        parent.empty() ? std::filesystem::current_path().string() : std::filesystem::absolute(parent).string();
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
 }
@@ -90,9 +90,9 @@ void RunBatch(const std::string& batchPath, const std::string& baseDir, const TB
     TBatchParser parser(text);
     TBatchRecord record;
     while (parser.Next(record)) {
-        hooks.Report(record.RawName + "  Flags:" + std::to_string(record.Flags) +
-                         "  Value:" + std::to_string(record.Value),
-                     std::nullopt);
+        hooks.Report(
+            record.RawName + "  Flags:" + std::to_string(record.Flags) + "  Value:" + std::to_string(record.Value),
+            std::nullopt);
         hooks.LoadControls(record.Flags, record.Value);
 
         std::string_view name = record.RawName;

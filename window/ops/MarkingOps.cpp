@@ -22,13 +22,11 @@ struct TPlannedWrite {
 // Value texts are converted here, so a bad one fails before anything is written.
 TPlannedWrite PlanWrite(const std::string& name, const TFlagControlsState& controls) {
     switch (controls.Action) {
-    case TFlagAction::faHiRes:
-        return {EncodeMark(TMarkKind::mkHiRes, 0, 0), "File Saved."};
+    case TFlagAction::faHiRes: return {EncodeMark(TMarkKind::mkHiRes, 0, 0), "File Saved."};
     case TFlagAction::faEffectFlags:
         return {EncodeMark(TMarkKind::mkEffect, controls.EffectFlags, ParseInteger(controls.EffectValueText)),
                 "File Saved."};
-    case TFlagAction::faTextureFlags:
-        break;
+    case TFlagAction::faTextureFlags: break;
     }
     return {EncodeMark(TMarkKind::mkTexture, controls.TextureFlags, ParseInteger(controls.TextureValueText)),
             name + ": File Saved."};
@@ -75,8 +73,8 @@ void SaveFileMarks(const std::string& name, const std::function<TFlagControlsSta
             const TPlannedWrite write = PlanWrite(name, controls());
             // One write of all three bytes, and only inside the colour map and
             // the file: a map is never left half-marked nor the file grown.
-            const bool written = chunk.Size >= MarkLength &&
-                                 IffWriteBytesInside(slot, chunk, 0, write.Bytes.data(), MarkLength);
+            const bool written =
+                chunk.Size >= MarkLength && IffWriteBytesInside(slot, chunk, 0, write.Bytes.data(), MarkLength);
             if (written)
                 report(write.SavedMessage, TStatusColour::SkyBlue);
             else
