@@ -16,6 +16,7 @@
 #include "ClickableLabel.h"
 #include "ErrorBox.h"
 #include "IffReader.h"
+#include "StatusLine.h"
 #include "StatusLogModel.h"
 #include "WindowFont.h"
 
@@ -88,7 +89,7 @@ void TForm1::CreateControls() {
     ButtonOpen = Place(new QPushButton(QStringLiteral("Open..."), this), "ButtonOpen", {303, 16, 75, 25});
 
     const QColor buttonFace = StatusColour(TStatusColour::ButtonFace);
-    EditKestraneHacked = Place(new QLineEdit(this), "EditKestraneHacked", CompactStatusLine);
+    EditKestraneHacked = Place(new TStatusLine(this), "EditKestraneHacked", CompactStatusLine);
     EditKestraneHacked->setReadOnly(true);
     SetBackground(EditKestraneHacked, QPalette::Base, buttonFace);
 
@@ -205,9 +206,9 @@ QColor TForm1::StatusColour(TStatusColour colour) const {
 }
 
 void TForm1::ReportStatus(const QString& text, std::optional<TStatusColour> colour) {
-    EditKestraneHacked->setText(text);
+    EditKestraneHacked->SetStatusText(text);
     if (colour) SetBackground(EditKestraneHacked, QPalette::Base, StatusColour(*colour));
-    logModel_->Append(EditKestraneHacked->text());
+    logModel_->Append(EditKestraneHacked->StatusText());
 }
 
 void TForm1::ShowPanelsForAction() {

@@ -23,6 +23,7 @@ class QListView;
 class QPushButton;
 class QRadioButton;
 class TClickableLabel;
+class TStatusLine;
 class TStatusLogModel;
 
 // What the window talks to outside itself; tests hand in their own.
@@ -113,7 +114,7 @@ private:
     QLineEdit* FlagEffectValue = nullptr;
     QLabel* Label3 = nullptr;
     TClickableLabel* LabelLog = nullptr;
-    QLineEdit* EditKestraneHacked = nullptr;
+    TStatusLine* EditKestraneHacked = nullptr;
     QListView* ListKestraneHacked = nullptr;
     TStatusLogModel* logModel_ = nullptr;
 };

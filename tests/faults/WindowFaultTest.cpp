@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cerrno>
@@ -82,7 +83,11 @@ protected:
         if (!picked.empty()) dialog->Names.push_back(picked);
         form->findChild<QPushButton*>(QLatin1String(button))->click();
     }
-    QString Status() const { return form->findChild<QLineEdit*>(QStringLiteral("EditKestraneHacked"))->text(); }
+    // What the status line shows once the event loop has run.
+    QString Status() const {
+        QCoreApplication::sendPostedEvents();
+        return form->findChild<QLineEdit*>(QStringLiteral("EditKestraneHacked"))->text();
+    }
 
     TFaultSite site;
     TRecordedBoxes* boxes = nullptr;

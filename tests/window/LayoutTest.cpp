@@ -46,7 +46,7 @@ const TControlRow ControlTable[] = {
     {"FlagEffectValue", "QLineEdit", "PanelEffectFlags", {38, 95, 121, 21}, ""},
     {"Label3", "QLabel", "PanelEffectFlags", {167, 97, 55, 13}, "(max: 4095)"},
     {"LabelLog", "TClickableLabel", "Form1", {8, 253, 73, 13}, "Show details"},
-    {"EditKestraneHacked", "QLineEdit", "Form1", {8, 268, 370, 21}, ""},
+    {"EditKestraneHacked", "TStatusLine", "Form1", {8, 268, 370, 21}, ""},
     {"ListKestraneHacked", "QListView", "Form1", {8, 272, 369, 0}, nullptr},
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QColor>
 #include <QLineEdit>
 #include <QStringList>
@@ -76,7 +77,11 @@ protected:
     void Choose(const std::string& path, const char* buttonName);
     void Open(const std::string& path) { Choose(path, "ButtonOpen"); }
 
-    QString Status() const { return Edit("EditKestraneHacked")->text(); }
+    // What the status line shows once the event loop has run.
+    QString Status() const {
+        QCoreApplication::sendPostedEvents();
+        return Edit("EditKestraneHacked")->text();
+    }
     QRgb StatusColour() const;
     QStringList Log() const;
     TWindowState State() const;
