@@ -82,8 +82,8 @@ TFileIdentity IdentityOfName(const std::string& name) {
 
 TFile TFile::OpenExisting(const std::string& name, TMode mode) {
     CheckName(name);
-    // O_NONBLOCK so that a FIFO or device never waits here; it is dropped
-    // again once the name turned out to be a regular file.
+    // O_NONBLOCK so that a FIFO or device never waits here; regular files,
+    // the only ones kept, ignore it.
     const int access = mode == TMode::ReadWrite ? O_RDWR : O_RDONLY;
     std::size_t none = 0;
     if (const int err = InjectedError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
@@ -93,17 +93,17 @@ TFile TFile::OpenExisting(const std::string& name, TMode mode) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) RaiseErrno();
     if (!S_ISREG(st.st_mode)) throw EInOutError(5);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) RaiseErrno();
+    file.opened_ = IdentityOf(st);
     return file;
 }
 
-TFile::TFile(TFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+TFile::TFile(TFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), opened_(other.opened_) {}
 
 TFile& TFile::operator=(TFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
+        opened_ = other.opened_;
     }
     return *this;
 }

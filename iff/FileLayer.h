@@ -75,11 +75,14 @@ public:
     void Write(std::int64_t offset, const void* buffer, std::size_t count);
     std::int64_t Size();
     TFileIdentity Identity();
+    // The identity the file had when it was opened.
+    const TFileIdentity& OpenedIdentity() const { return opened_; }
     void Close();
 
 private:
     explicit TFile(int fd) : fd_(fd) {}
     int fd_ = -1;
+    TFileIdentity opened_;
 };
 
 // True when the name denotes an existing regular file (a folder does not count).

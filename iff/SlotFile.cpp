@@ -5,15 +5,18 @@
 #include <ctime>
 
 namespace {
-// File times tick coarsely (a few milliseconds on ext4, seconds elsewhere): a
-// change made within the tick of the last look leaves them as they were. What
-// is read of a file changed that recently is used once and not kept.
+// File times tick coarsely (a few milliseconds where they carry nanoseconds,
+// whole seconds where they do not): a change made within the tick of the
+// last look leaves them as they were. What is read of a file changed that
+// recently serves one call and is not kept.
 bool ChangedTooRecently(const TFileIdentity& id) {
+    constexpr std::int64_t Second = 1'000'000'000;
+    const bool fineTimes = id.ModifiedNs % Second != 0 || id.ChangedNs % Second != 0;
+    const std::int64_t margin = fineTimes ? 20'000'000 : 2 * Second;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t nowNs = std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-    constexpr std::int64_t Margin = 2'000'000'000;
-    return nowNs - std::max(id.ModifiedNs, id.ChangedNs) < Margin;
+    const std::int64_t nowNs = std::int64_t{now.tv_sec} * Second + now.tv_nsec;
+    return nowNs - std::max(id.ModifiedNs, id.ChangedNs) < margin;
 }
 }  // namespace
 
@@ -25,7 +28,7 @@ void TSlotFile::Attach(const std::string& name) {
         Drop();
     }
     TFile file = TFile::OpenExisting(name);
-    identity_ = file.Identity();
+    identity_ = file.OpenedIdentity();
     file_ = std::move(file);
 }
 
@@ -37,15 +40,21 @@ std::size_t TSlotFile::ReadCounted(std::int64_t offset, void* buffer, std::size_
     if (!covered || blockUsed_ == 0) {
         if (!block_) block_.reset(new unsigned char[BlockSize]);
         blockUsed_ = 0;  // nothing valid while the read is under way
-        const std::size_t got = file_->ReadCounted(offset, block_.get(), BlockSize);
+        // The size was confirmed at the start of this call: read no further.
+        const std::int64_t left = std::max<std::int64_t>(0, identity_.Size - offset);
+        const std::size_t ask = static_cast<std::size_t>(std::min<std::int64_t>(left, BlockSize));
+        const std::size_t got = ask == 0 ? 0 : file_->ReadCounted(offset, block_.get(), ask);
         blockUsed_ = got;
         blockOffset_ = offset;
-        blockReachesEnd_ = got < BlockSize;
+        blockReachesEnd_ = got < BlockSize;  // fewer than a block: the end of the file
+        // Our own writes keep the block in step, so only how settled the
+        // file was when it was read decides whether it may be kept.
+        blockKept_ = !ChangedTooRecently(identity_);
     }
     const std::int64_t available = std::max<std::int64_t>(0, blockOffset_ + std::int64_t(blockUsed_) - offset);
     const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(available));
     if (n > 0) std::memcpy(buffer, block_.get() + (offset - blockOffset_), n);
-    if (ChangedTooRecently(identity_)) blockUsed_ = 0;
+    if (!blockKept_) blockUsed_ = 0;
     return n;
 }
 

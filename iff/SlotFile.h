@@ -35,4 +35,5 @@ private:
     std::size_t blockUsed_ = 0;
     std::int64_t blockOffset_ = 0;
     bool blockReachesEnd_ = false;
+    bool blockKept_ = false;
 };
