@@ -103,11 +103,10 @@ TChosenMark ChooseMark(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     }
 }
 
-// Every header the reader visits, one call at a time, against the model.
-void CheckFlatScan(const std::string& bytes) {
+// Every header the reader visits from the slot's cursor on, one call at a
+// time, against the model of the file's bytes.
+void CheckFlatScan(int slot, const std::string& bytes) {
     TScanModel model(bytes);
-    const TIffSlotGuard guard(FilePath);
-    const int slot = guard.Slot();
     TIffChunk chunk;
     // Each header moves the cursor on by at least four bytes.
     const std::size_t bound = bytes.size() / 4 + 2;
@@ -136,6 +135,38 @@ void CheckFlatScan(const std::string& bytes) {
             "descriptor" + at);
         if (want.Kind == TModelStep::TKind::Chunk) Require(chunk.HeaderLen == want.HeaderLen, "header length" + at);
     }
+}
+
+void CheckFlatScan(const std::string& bytes) {
+    const TIffSlotGuard guard(FilePath);
+    CheckFlatScan(guard.Slot(), bytes);
+}
+
+// Within one slot, as the reader keeps what it read between calls: bytes
+// written into the first colour map are the ones read next, and a scan from
+// the start afterwards still matches the model.
+void CheckWriteThenReadInOneSlot(const std::string& bytes) {
+    const std::optional<TModelStep> map = ModelReadScan(bytes).ColourMap;
+    if (!map || map->Size < 3 || map->Offset + 8 + 3 > std::int64_t(bytes.size())) return;
+    const std::size_t data = std::size_t(map->Offset) + 8;
+    std::string changed = bytes;
+    std::uint8_t written[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        written[i] = static_cast<std::uint8_t>(~bytes[data + i]);
+        changed[data + i] = static_cast<char>(written[i]);
+    }
+    const TIffSlotGuard guard(FilePath);
+    const int slot = guard.Slot();
+    TIffChunk chunk;
+    Require(IffFindChunkKind(slot, chunk, ChunkId("PAL "), 12) && IffFindChunkKind(slot, chunk, ChunkId("CMAP"), 8) &&
+                chunk.Offset == map->Offset,
+            "the colour map was not found where the model has it");
+    Require(IffWriteBytesInside(slot, chunk, 0, written, 3), "a colour map inside the file was not written");
+    for (int i = 0; i < 3; ++i)
+        Require(IffReadByte(slot, chunk, i) == written[i], "a byte read after the write is not the one written");
+    IffRewind(slot);
+    CheckFlatScan(slot, changed);
+    Require(ReadFile() == changed, "the write in one slot changed other bytes");
 }
 
 // What reading the marking must give for these bytes, and what it gives.
@@ -254,6 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFlatScan(bytes);
     CheckRead(ExpectedRead(bytes), "before saving");
     CheckSave(bytes, chosen);
+    CheckWriteThenReadInOneSlot(ReadFile());
 
     for (int slot = 1; slot <= MaxIffSlots; ++slot)
         Require(IffSlots[slot].Free, "slot " + std::to_string(slot) + " kept");
