@@ -2,8 +2,8 @@
 // the file stays as it was, and the window goes on working.
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cerrno>
