@@ -17,29 +17,9 @@
 #include "FaultSupport.h"
 #include "IffBuilder.h"
 #include "TForm1.h"
+#include "WindowSeams.h"
 
 namespace {
-
-class TRecordedBoxes : public TMessageBoxes {
-public:
-    void Show(const TMessageBox& box) override { Shown.push_back(box); }
-    std::vector<TMessageBox> Shown;
-};
-
-class TPickedNames : public TOpenDialog {
-public:
-    bool Execute() override {
-        if (Names.empty()) return false;
-        name_ = QString::fromStdString(Names.front());
-        Names.pop_front();
-        return true;
-    }
-    QString FileName() const override { return name_; }
-    std::deque<std::string> Names;
-
-private:
-    QString name_;
-};
 
 struct TWindowFault {
     std::string Label;
@@ -71,8 +51,8 @@ const std::vector<TWindowFault> Faults = {
 class WindowFault : public testing::TestWithParam<TWindowFault> {
 protected:
     void SetUp() override {
-        auto recorded = std::make_unique<TRecordedBoxes>();
-        auto picked = std::make_unique<TPickedNames>();
+        auto recorded = std::make_unique<TRecordingMessageBoxes>();
+        auto picked = std::make_unique<TScriptedOpenDialog>();
         boxes = recorded.get();
         dialog = picked.get();
         form = std::make_unique<TForm1>(TForm1Seams{std::move(picked), std::move(recorded)});
@@ -80,7 +60,7 @@ protected:
     }
 
     void Click(const char* button, const std::string& picked = {}) {
-        if (!picked.empty()) dialog->Names.push_back(picked);
+        if (!picked.empty()) dialog->Script.push_back(QString::fromStdString(picked));
         form->findChild<QPushButton*>(QLatin1String(button))->click();
     }
     // What the status line shows once the event loop has run.
@@ -90,8 +70,8 @@ protected:
     }
 
     TFaultSite site;
-    TRecordedBoxes* boxes = nullptr;
-    TPickedNames* dialog = nullptr;
+    TRecordingMessageBoxes* boxes = nullptr;
+    TScriptedOpenDialog* dialog = nullptr;
     std::unique_ptr<TForm1> form;
 };
 

@@ -8,15 +8,6 @@
 
 #include "IffBuilder.h"
 
-bool TScriptedOpenDialog::Execute() {
-    if (Script.empty()) return false;
-    const std::optional<QString> next = Script.front();
-    Script.pop_front();
-    if (!next) return false;
-    fileName_ = *next;
-    return true;
-}
-
 QString ToQString(const std::string& systemName) { return QString::fromUtf8(systemName.c_str()); }
 
 void WindowTest::SetUp() {

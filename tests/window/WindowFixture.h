@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QColor>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QStringList>
 #include <deque>
@@ -18,23 +18,7 @@
 
 #include "TForm1.h"
 #include "TempDir.h"
-
-class TRecordingMessageBoxes : public TMessageBoxes {
-public:
-    void Show(const TMessageBox& box) override { Shown.push_back(box); }
-    std::vector<TMessageBox> Shown;
-};
-
-// Hands out the scripted names in turn; nullopt (or an empty script) is a cancel.
-class TScriptedOpenDialog : public TOpenDialog {
-public:
-    bool Execute() override;
-    QString FileName() const override { return fileName_; }
-    std::deque<std::optional<QString>> Script;
-
-private:
-    QString fileName_;
-};
+#include "WindowSeams.h"
 
 // What a failing operation must leave as it was.
 struct TWindowState {

@@ -1,0 +1,35 @@
+// Test doubles for the window's seams: message boxes that are recorded, and a
+// file dialog that hands out scripted names.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "MessageBoxes.h"
+#include "OpenDialog.h"
+
+class TRecordingMessageBoxes : public TMessageBoxes {
+public:
+    void Show(const TMessageBox& box) override { Shown.push_back(box); }
+    std::vector<TMessageBox> Shown;
+};
+
+// Hands out the scripted names in turn; nullopt (or an empty script) is a cancel.
+class TScriptedOpenDialog : public TOpenDialog {
+public:
+    bool Execute() override {
+        if (Script.empty()) return false;
+        const std::optional<QString> next = Script.front();
+        Script.pop_front();
+        if (!next) return false;
+        fileName_ = *next;
+        return true;
+    }
+    QString FileName() const override { return fileName_; }
+    std::deque<std::optional<QString>> Script;
+
+private:
+    QString fileName_;
+};
