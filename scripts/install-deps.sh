@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev qt6-base-dev
-          clang clang-format libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file)
+          fonts-dejavu-core clang clang-format libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file)
 
 missing=()
 for p in "${packages[@]}"; do
