@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <array>
 
 #include "BatchFile.h"
 #include "IntegerText.h"
@@ -20,11 +21,18 @@ namespace {
 // How often a long batch lets the window repaint itself.
 constexpr qint64 BatchRepaintIntervalMs = 200;
 
-bool Bit(std::int32_t bits, int k) { return (bits >> k) & 1; }
+// Four flag boxes, the one for flag bit k (FlagWord bit 12 + k) at index k.
+using TFlagBoxes = std::array<QCheckBox*, 4>;
 
-std::uint8_t FlagBits(const QCheckBox* bit0, const QCheckBox* bit1, const QCheckBox* bit2, const QCheckBox* bit3) {
-    return static_cast<std::uint8_t>(bit0->isChecked() | bit1->isChecked() << 1 | bit2->isChecked() << 2 |
-                                     bit3->isChecked() << 3);
+std::uint8_t FlagBits(const TFlagBoxes& boxes) {
+    std::uint8_t bits = 0;
+    for (int k = 0; k < 4; ++k)
+        if (boxes[k]->isChecked()) bits |= static_cast<std::uint8_t>(1 << k);
+    return bits;
+}
+
+void SetFlagBoxes(const TFlagBoxes& boxes, std::uint8_t bits) {
+    for (int k = 0; k < 4; ++k) boxes[k]->setChecked((bits >> k) & 1);
 }
 
 }  // namespace
@@ -58,10 +66,7 @@ void TForm1::ShowFileFlags(const QString& name) {
         ChoiceEffectFlags->setChecked(true);
         PanelFlags->hide();
         PanelEffectFlags->show();
-        Flag2D_4->setChecked(mark->Flag(0));
-        Flag2D_3->setChecked(mark->Flag(1));
-        Flag2D_2->setChecked(mark->Flag(2));
-        Flag2D_1->setChecked(mark->Flag(3));
+        SetFlagBoxes({Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1}, mark->Flags);
         FlagEffectValue->setText(QString::number(mark->Value));
         ReportStatus(QStringLiteral("Effect hack set !"), TStatusColour::Yellow);
         break;
@@ -69,15 +74,12 @@ void TForm1::ShowFileFlags(const QString& name) {
         ChoiceFlags->setChecked(true);
         PanelEffectFlags->hide();
         PanelFlags->show();
-        Flag1->setChecked(mark->Flag(0));
-        Flag2->setChecked(mark->Flag(1));
-        Flag3->setChecked(mark->Flag(2));
-        Flag4->setChecked(mark->Flag(3));
+        SetFlagBoxes({Flag1, Flag2, Flag3, Flag4}, mark->Flags);
         FlagValue->setText(QString::number(mark->Value));
         ReportStatus(QStringLiteral("Texture hack set !"), TStatusColour::Yellow);
         break;
     case TMarkKind::mkNone:
-        for (QCheckBox* flag : {Flag1, Flag2, Flag3, Flag4}) flag->setChecked(false);
+        SetFlagBoxes({Flag1, Flag2, Flag3, Flag4}, 0);
         FlagValue->setText(QStringLiteral("0"));
         FlagEffectValue->setText(QStringLiteral("0"));
         ReportStatus(QStringLiteral("Not Hacked yet"), TStatusColour::ButtonFace);
@@ -102,9 +104,9 @@ void TForm1::ButtonSaveClick() {
 TFlagControlsState TForm1::ControlsState() const {
     TFlagControlsState state;
     state.Action = Action();
-    state.TextureFlags = FlagBits(Flag1, Flag2, Flag3, Flag4);
+    state.TextureFlags = FlagBits({Flag1, Flag2, Flag3, Flag4});
     state.TextureValueText = FlagValue->text().toStdString();
-    state.EffectFlags = FlagBits(Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1);
+    state.EffectFlags = FlagBits({Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1});
     state.EffectValueText = FlagEffectValue->text().toStdString();
     return state;
 }
@@ -125,15 +127,9 @@ void TForm1::ButtonLoadBatchClick() {
 
 void TForm1::LoadBatchControls(std::int32_t flags, std::int32_t value) {
     const QString valueText = QString::number(value);
-    Flag1->setChecked(Bit(flags, 0));
-    Flag2->setChecked(Bit(flags, 1));
-    Flag3->setChecked(Bit(flags, 2));
-    Flag4->setChecked(Bit(flags, 3));
+    SetFlagBoxes({Flag1, Flag2, Flag3, Flag4}, RecordTextureFlags(flags));
     FlagValue->setText(valueText);
-    Flag2D_4->setChecked(Bit(flags, 4));
-    Flag2D_3->setChecked(Bit(flags, 5));
-    Flag2D_2->setChecked(Bit(flags, 6));
-    Flag2D_1->setChecked(Bit(flags, 7));
+    SetFlagBoxes({Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1}, RecordEffectFlags(flags));
     FlagEffectValue->setText(valueText);
 }
 
