@@ -110,7 +110,7 @@ private:
 
 TEST_F(BatchTest, ALongBatchRepaintsTheStatusLineAFewTimesASecond) {
     std::string text;
-    for (int i = 0; i < 40'000; ++i) text += "3 " + std::to_string(i) + " missing\n";
+    for (int i = 0; i < 200'000; ++i) text += "3 " + std::to_string(i) + " missing\n";
     QCoreApplication::processEvents();  // the window's first paint
     TPaintRecorder paints(Edit("EditKestraneHacked"));
     QElapsedTimer timer;
