@@ -1,8 +1,8 @@
 // The program: the one window and the event loop, no arguments.
 #include <QApplication>
 
-#include "ErrorBox.h"
-#include "TForm1.h"
+#include "window/ErrorBox.h"
+#include "window/TForm1.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

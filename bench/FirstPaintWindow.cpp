@@ -1,9 +1,9 @@
 // The program's start as app/main.cpp makes it, up to its first painted window.
 #include <QApplication>
 
-#include "ErrorBox.h"
 #include "FirstPaint.h"
-#include "TForm1.h"
+#include "window/ErrorBox.h"
+#include "window/TForm1.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "TForm1.h"
+#include "window/TForm1.h"
 
 namespace {
 

@@ -19,14 +19,14 @@
 #include <thread>
 #include <vector>
 
-#include "BatchFile.h"
 #include "BenchFiles.h"
-#include "IffReader.h"
 #include "LogMemory.h"
 #include "SaveJobs.h"
 #include "ScanJob.h"
 #include "Spawn.h"
-#include "TForm1.h"
+#include "iff/IffReader.h"
+#include "operations/BatchFile.h"
+#include "window/TForm1.h"
 
 namespace {
 

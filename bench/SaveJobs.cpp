@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "BenchFiles.h"
-#include "MarkingOps.h"
+#include "operations/MarkingOps.h"
 
 long ReaderSaves(const std::vector<std::string>& files) {
     const TFlagControlsState controls{TFlagAction::faTextureFlags, SetFlags, std::to_string(SetValue), 0, "0"};

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "BenchFiles.h"
-#include "IffReader.h"
 #include "ScanJob.h"
+#include "iff/IffReader.h"
 
 int main(int argc, char** argv) {
     const int chunks = argc > 1 ? std::atoi(argv[1]) : 200000;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "IffReader.h"
+#include "iff/IffReader.h"
 
 long ReaderScan(const std::string& path) {
     const TIffSlotGuard guard(path);

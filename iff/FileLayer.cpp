@@ -1,4 +1,4 @@
-#include "FileLayer.h"
+#include "iff/FileLayer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "IffReader.h"
+#include "iff/IffReader.h"
 
-#include "SlotFile.h"
+#include "iff/SlotFile.h"
 
 #include <cstdio>
 #include <cstring>

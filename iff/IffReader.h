@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "FileLayer.h"
+#include "iff/FileLayer.h"
 
 inline constexpr int MaxIffSlots = 32;
 

@@ -1,4 +1,4 @@
-#include "SlotFile.h"
+#include "iff/SlotFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "FileLayer.h"
+#include "iff/FileLayer.h"
 
 class TSlotFile {
 public:

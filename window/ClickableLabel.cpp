@@ -1,4 +1,4 @@
-#include "ClickableLabel.h"
+#include "window/ClickableLabel.h"
 
 #include <QMouseEvent>
 

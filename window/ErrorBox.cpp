@@ -1,9 +1,9 @@
-#include "ErrorBox.h"
+#include "window/ErrorBox.h"
 
 #include <exception>
 
-#include "MessageBoxes.h"
-#include "SystemNames.h"
+#include "window/MessageBoxes.h"
+#include "window/SystemNames.h"
 
 QString ErrorBoxText(const QString& message) {
     return message.endsWith(QLatin1Char('.')) ? message : message + QLatin1Char('.');

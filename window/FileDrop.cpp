@@ -4,8 +4,8 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "ErrorBox.h"
-#include "TForm1.h"
+#include "window/ErrorBox.h"
+#include "window/TForm1.h"
 
 namespace {
 

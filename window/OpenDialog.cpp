@@ -1,4 +1,4 @@
-#include "OpenDialog.h"
+#include "window/OpenDialog.h"
 
 #include <QFileDialog>
 

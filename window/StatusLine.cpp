@@ -1,4 +1,4 @@
-#include "StatusLine.h"
+#include "window/StatusLine.h"
 
 void TStatusLine::SetStatusText(const QString& text) {
     text_ = text;

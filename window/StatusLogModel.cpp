@@ -1,4 +1,4 @@
-#include "StatusLogModel.h"
+#include "window/StatusLogModel.h"
 
 void TStatusLogModel::Append(const QString& text) {
     const int row = static_cast<int>(items_.size());

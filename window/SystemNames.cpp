@@ -1,4 +1,4 @@
-#include "SystemNames.h"
+#include "window/SystemNames.h"
 
 #include <QFile>
 

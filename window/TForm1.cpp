@@ -1,4 +1,4 @@
-#include "TForm1.h"
+#include "window/TForm1.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,12 +13,12 @@
 #include <QResizeEvent>
 #include <QScreen>
 
-#include "ClickableLabel.h"
-#include "ErrorBox.h"
-#include "IffReader.h"
-#include "StatusLine.h"
-#include "StatusLogModel.h"
-#include "WindowFont.h"
+#include "iff/IffReader.h"
+#include "window/ClickableLabel.h"
+#include "window/ErrorBox.h"
+#include "window/StatusLine.h"
+#include "window/StatusLogModel.h"
+#include "window/WindowFont.h"
 
 namespace {
 

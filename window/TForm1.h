@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "FlagAction.h"
-#include "MessageBoxes.h"
-#include "OpenDialog.h"
+#include "operations/FlagAction.h"
+#include "window/MessageBoxes.h"
+#include "window/OpenDialog.h"
 
 class QCheckBox;
 class QFrame;

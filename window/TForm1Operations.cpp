@@ -9,12 +9,12 @@
 #include <QRadioButton>
 #include <array>
 
-#include "BatchFile.h"
-#include "IntegerText.h"
-#include "MarkingOps.h"
-#include "PaletteMark.h"
-#include "SystemNames.h"
-#include "TForm1.h"
+#include "marking/PaletteMark.h"
+#include "operations/BatchFile.h"
+#include "operations/IntegerText.h"
+#include "operations/MarkingOps.h"
+#include "window/SystemNames.h"
+#include "window/TForm1.h"
 
 namespace {
 

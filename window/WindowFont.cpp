@@ -1,4 +1,4 @@
-#include "WindowFont.h"
+#include "window/WindowFont.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "BatchFile.h"
 #include "FaultSupport.h"
 #include "IffBuilder.h"
-#include "IffReader.h"
-#include "MarkingOps.h"
+#include "iff/IffReader.h"
+#include "operations/BatchFile.h"
+#include "operations/MarkingOps.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "IffBuilder.h"
-#include "IffReader.h"
+#include "iff/IffReader.h"
 
 TNodeState StateOf(const std::string& path) {
     TNodeState state;

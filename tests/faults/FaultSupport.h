@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "FileLayer.h"
 #include "TempDir.h"
+#include "iff/FileLayer.h"
 
 // Everything a failed operation must leave as it was: whether the name
 // denotes anything, what kind of thing, its size and, for a file, its bytes;

@@ -15,8 +15,8 @@
 
 #include "FaultSupport.h"
 #include "IffBuilder.h"
-#include "IffReader.h"
-#include "MarkingOps.h"
+#include "iff/IffReader.h"
+#include "operations/MarkingOps.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "FaultSupport.h"
 #include "IffBuilder.h"
-#include "TForm1.h"
 #include "WindowSeams.h"
+#include "window/TForm1.h"
 
 namespace {
 

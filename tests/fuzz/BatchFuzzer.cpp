@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "BatchFile.h"
-#include "FileLayer.h"
+#include "iff/FileLayer.h"
+#include "operations/BatchFile.h"
 
 namespace {
 

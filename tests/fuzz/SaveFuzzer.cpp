@@ -15,10 +15,10 @@
 #include <string>
 #include <typeinfo>
 
-#include "IffReader.h"
-#include "MarkingOps.h"
-#include "PaletteMark.h"
 #include "ScanModel.h"
+#include "iff/IffReader.h"
+#include "marking/PaletteMark.h"
+#include "operations/MarkingOps.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "FileLayer.h"
-#include "IffReader.h"
+#include "iff/FileLayer.h"
+#include "iff/IffReader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FileLayer.h"
+#include "iff/FileLayer.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <string>
 
 #include "IffBuilder.h"
-#include "IffReader.h"
 #include "TempDir.h"
+#include "iff/IffReader.h"
 
 namespace {
 

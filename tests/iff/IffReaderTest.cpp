@@ -1,4 +1,4 @@
-#include "IffReader.h"
+#include "iff/IffReader.h"
 
 #include <gtest/gtest.h>
 

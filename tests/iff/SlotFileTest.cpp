@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "IffBuilder.h"
-#include "IffReader.h"
 #include "TempDir.h"
+#include "iff/IffReader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PaletteMark.h"
+#include "marking/PaletteMark.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The example palettes and batch file shipped in examples/, used on copies.
 #include <filesystem>
 
-#include "MarkingOps.h"
 #include "WindowFixture.h"
+#include "operations/MarkingOps.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "WindowFixture.h"
-#include "WindowFont.h"
+#include "window/WindowFont.h"
 
 namespace {
 

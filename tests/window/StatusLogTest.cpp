@@ -2,8 +2,8 @@
 #include <QElapsedTimer>
 #include <stdexcept>
 
-#include "ErrorBox.h"
 #include "WindowFixture.h"
+#include "window/ErrorBox.h"
 
 TEST_F(WindowTest, ReportStatusSetsTheLineAndAppendsEveryMessage) {
     form->ReportStatus(QStringLiteral("Found palette chunk."), TStatusColour::SkyBlue);

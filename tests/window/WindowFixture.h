@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "TForm1.h"
 #include "TempDir.h"
 #include "WindowSeams.h"
+#include "window/TForm1.h"
 
 // What a failing operation must leave as it was.
 struct TWindowState {

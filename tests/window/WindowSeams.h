@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "MessageBoxes.h"
-#include "OpenDialog.h"
+#include "window/MessageBoxes.h"
+#include "window/OpenDialog.h"
 
 class TRecordingMessageBoxes : public TMessageBoxes {
 public:

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "BatchFile.h"
-#include "FileLayer.h"
+#include "iff/FileLayer.h"
+#include "operations/BatchFile.h"
 
 static void PrintTo(const TBatchRecord& r, std::ostream* os) {
     *os << "{" << r.Flags << ", " << r.Value << ", \"" << r.RawName << "\"}";

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "FlagAction.h"
-#include "PaletteMark.h"
+#include "marking/PaletteMark.h"
+#include "operations/FlagAction.h"
 
 // The marking of the first colour map after the first "PAL " FORM; nullopt
 // when the file holds no such palette.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "FlagAction.h"
+#include "operations/FlagAction.h"
 
 struct TBatchRecord {
     std::int32_t Flags = 0;

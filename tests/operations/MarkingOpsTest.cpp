@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "FileLayer.h"
 #include "IffBuilder.h"
-#include "IffReader.h"
-#include "IntegerText.h"
-#include "MarkingOps.h"
 #include "OpsTestSupport.h"
 #include "TempDir.h"
+#include "iff/FileLayer.h"
+#include "iff/IffReader.h"
+#include "operations/IntegerText.h"
+#include "operations/MarkingOps.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "MarkingOps.h"
+#include "operations/MarkingOps.h"
 
 #include <cstdint>
 
-#include "IffReader.h"
-#include "IntegerText.h"
+#include "iff/IffReader.h"
+#include "operations/IntegerText.h"
 
 namespace {
 

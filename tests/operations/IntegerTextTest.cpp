@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "IntegerText.h"
+#include "operations/IntegerText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "FlagAction.h"
+#include "operations/FlagAction.h"
 
 using TLogLine = std::pair<std::string, std::optional<TStatusColour>>;
 using TLog = std::vector<TLogLine>;

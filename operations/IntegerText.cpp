@@ -1,4 +1,4 @@
-#include "IntegerText.h"
+#include "operations/IntegerText.h"
 
 #include <limits>
 

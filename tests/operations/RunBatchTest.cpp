@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "BatchFile.h"
-#include "FileLayer.h"
 #include "IffBuilder.h"
-#include "IffReader.h"
-#include "MarkingOps.h"
 #include "OpsTestSupport.h"
 #include "TempDir.h"
+#include "iff/FileLayer.h"
+#include "iff/IffReader.h"
+#include "operations/BatchFile.h"
+#include "operations/MarkingOps.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "BatchFile.h"
+#include "operations/BatchFile.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "FileLayer.h"
-#include "IntegerText.h"
+#include "iff/FileLayer.h"
+#include "operations/IntegerText.h"
 
 namespace {
 
