@@ -11,12 +11,10 @@
 #include "operations/MarkingOps.h"
 
 long ReaderSaves(const std::vector<std::string>& files) {
-    const TFlagControlsState controls{TFlagAction::faTextureFlags, SetFlags, std::to_string(SetValue), 0, "0"};
+    const TMarkRequest request{TFlagAction::faTextureFlags, SetFlags, SetValue};
     long lines = 0;
     const TReportStatus report = [&](const std::string&, std::optional<TStatusColour>) { ++lines; };
-    for (const std::string& file : files)
-        SaveFileMarks(
-            file, [&] { return controls; }, report);
+    for (const std::string& file : files) SaveFileMarks(file, request, report);
     return lines;
 }
 

@@ -1,48 +1,94 @@
 #include "operations/BatchFile.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "iff/FileLayer.h"
 #include "operations/IntegerText.h"
+#include "operations/Messages.h"
 
 namespace {
 
 constexpr std::size_t MaxFieldLength = 32;
+constexpr std::size_t BlockSize = 64 * 1024;
 
-bool IsBlankCode(char c) { return static_cast<unsigned char>(c) < 33; }
+bool IsBlankCode(int c) { return c >= 0 && c < 33; }
 
 }  // namespace
 
+// Where the parser's bytes come from: a text held by the caller, or a file
+// read a block at a time.
+struct TBatchParser::TSource {
+    std::optional<TFile> File;
+    std::int64_t Offset = 0;
+    std::string Block;
+
+    // The next stretch of bytes; empty at the end.
+    std::string_view Refill() {
+        if (!File) return {};
+        Block.resize(BlockSize);
+        const std::size_t got = File->ReadCounted(Offset, Block.data(), Block.size());
+        Offset += static_cast<std::int64_t>(got);
+        Block.resize(got);
+        return Block;
+    }
+};
+
+TBatchParser::TBatchParser(std::string_view text) : source_(std::make_unique<TSource>()), window_(text) {}
+
+TBatchParser::TBatchParser(std::unique_ptr<TSource> source) : source_(std::move(source)) {}
+
+TBatchParser::TBatchParser(TBatchParser&&) noexcept = default;
+TBatchParser::~TBatchParser() = default;
+
+TBatchParser TBatchParser::ForFile(const std::string& path) {
+    auto source = std::make_unique<TSource>();
+    source->File = TFile::OpenExisting(path, TFile::TMode::ReadOnly);
+    return TBatchParser(std::move(source));
+}
+
+int TBatchParser::Peek() {
+    if (pos_ == window_.size()) {
+        window_ = source_->Refill();
+        pos_ = 0;
+        if (window_.empty()) return -1;
+    }
+    return static_cast<unsigned char>(window_[pos_]);
+}
+
 bool TBatchParser::Next(TBatchRecord& record) {
     const auto skipBlanks = [&] {
-        while (pos_ < text_.size() && IsBlankCode(text_[pos_])) ++pos_;
+        while (IsBlankCode(Peek())) Advance();
     };
     // A field ends before the first blank code, or after its 32nd character;
     // what is left of a longer run is where the next read begins.
     const auto readField = [&] {
         skipBlanks();
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() && pos_ - start < MaxFieldLength && !IsBlankCode(text_[pos_])) ++pos_;
-        return text_.substr(start, pos_ - start);
+        std::string field;
+        for (int c = Peek(); c >= 0 && !IsBlankCode(c) && field.size() < MaxFieldLength; c = Peek()) {
+            field.push_back(static_cast<char>(c));
+            Advance();
+        }
+        return field;
     };
 
     skipBlanks();
-    if (pos_ == text_.size()) return false;
+    if (Peek() < 0) return false;
 
-    const std::string_view flagsText = readField();
-    const std::string_view valueText = readField();
+    const std::string flagsText = readField();
+    const std::string valueText = readField();
 
     // The name is the rest of the line, its line break (LF or CR LF) not
     // included; a CR on its own is dropped.
     std::string name;
-    while (pos_ < text_.size() && text_[pos_] != '\n') {
-        const std::size_t end = std::min(text_.find_first_of("\r\n", pos_), text_.size());
-        name.append(text_.substr(pos_, end - pos_));
-        pos_ = end;
-        if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
+    for (int c = Peek(); c >= 0 && c != '\n'; c = Peek()) {
+        if (c != '\r' && name.size() < MaxNameLength) name.push_back(static_cast<char>(c));
+        Advance();
     }
-    if (pos_ < text_.size()) ++pos_;  // the LF
+    if (Peek() == '\n') Advance();
 
     const auto flags = TryParseInteger(flagsText);
     const auto value = TryParseInteger(valueText);
@@ -62,49 +108,72 @@ std::string BatchBaseDirOf(const std::string& batchPath) {
     return dir;
 }
 
+TMarkRequest RequestForRecord(TFlagAction action, const TBatchRecord& record) {
+    switch (action) {
+    case TFlagAction::faHiRes: return {action, 0, 0};
+    case TFlagAction::faEffectFlags: return {action, RecordEffectFlags(record.Flags), record.Value};
+    case TFlagAction::faTextureFlags: break;
+    }
+    return {action, RecordTextureFlags(record.Flags), record.Value};
+}
+
 namespace {
 
-std::string ReadBatchText(const std::string& batchPath) {
-    TFile file = TFile::OpenExisting(batchPath, TFile::TMode::ReadOnly);
-    // Bounded by the file's real size, read in chunks.
-    std::string text(static_cast<std::size_t>(file.Size()), '\0');
-    constexpr std::size_t ChunkSize = 64 * 1024;
-    std::size_t filled = 0;
-    while (filled < text.size()) {
-        const std::size_t wanted = std::min(ChunkSize, text.size() - filled);
-        const std::size_t got = file.ReadCounted(static_cast<std::int64_t>(filled), text.data() + filled, wanted);
-        if (got == 0) break;  // the file shrank meanwhile
-        filled += got;
-    }
-    text.resize(filled);
-    file.Close();
-    return text;
+// A relative name belongs to the batch file's folder, never to the
+// program's working directory.
+std::string InBaseDir(std::string_view name, const std::string& baseDir) {
+    return std::filesystem::path(name).is_absolute() ? std::string(name) : baseDir + std::string(name);
 }
 
 }  // namespace
 
-void RunBatch(const std::string& batchPath, const std::string& baseDir, const TBatchHooks& hooks) {
-    // Read whole and closed at once, so the file is never left open.
-    const std::string text = ReadBatchText(batchPath);
+TResolvedName ResolveRecordName(std::string_view name, const std::string& baseDir) {
+    std::string path = InBaseDir(name, baseDir);
+    if (FileExists(path)) return {std::move(path), true};
+    // Batch files written on Windows separate folders with backslashes.
+    if (name.find('\\') != std::string_view::npos) {
+        std::string slashed(name);
+        std::replace(slashed.begin(), slashed.end(), '\\', '/');
+        std::string alternative = InBaseDir(slashed, baseDir);
+        if (FileExists(alternative)) return {std::move(alternative), true};
+    }
+    return {std::move(path), false};
+}
 
-    TBatchParser parser(text);
+TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir, TFlagAction action,
+                       const TBatchHooks& hooks, const TBatchOptions& options) {
+    TBatchParser parser = TBatchParser::ForFile(batchPath);
+    TBatchSummary summary;
     TBatchRecord record;
+    const TSaveOptions saveOptions{options.DryRun, hooks.Tick};
+
     while (parser.Next(record)) {
-        hooks.Report(
-            record.RawName + "  Flags:" + std::to_string(record.Flags) + "  Value:" + std::to_string(record.Value),
-            std::nullopt);
-        hooks.LoadControls(record.Flags, record.Value);
+        ++summary.Records;
+        hooks.Report(Messages::BatchRecord(record.RawName, record.Flags, record.Value), std::nullopt);
+        if (hooks.ShowRecord) hooks.ShowRecord(record);
 
         std::string_view name = record.RawName;
         if (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-        // A relative name belongs to the batch file's folder, never to the
-        // program's working directory.
-        const std::string path =
-            std::filesystem::path(name).is_absolute() ? std::string(name) : baseDir + std::string(name);
+        TResolvedName file = ResolveRecordName(name, baseDir);
+        if (!file.Exists) {
+            ++summary.NotFound;
+            hooks.Report(Messages::NotFound(file.Path), std::nullopt);
+            if (hooks.FileDone) hooks.FileDone({record, file.Path, TBatchFileStatus::NotFound, nullptr, {}});
+            continue;
+        }
 
-        if (FileExists(path))
-            hooks.Save(path);
-        else
-            hooks.Report(path + ": not found.", std::nullopt);
+        try {
+            const TSaveOutcome outcome =
+                SaveFileMarks(file.Path, RequestForRecord(action, record), hooks.Report, saveOptions);
+            const bool marks = std::any_of(outcome.Before.Maps.begin(), outcome.Before.Maps.end(),
+                                           [](const TColourMap& map) { return !map.TooShort; });
+            ++(marks ? summary.Marked : summary.LeftAlone);
+            if (hooks.FileDone) hooks.FileDone({record, file.Path, TBatchFileStatus::Saved, &outcome, {}});
+        } catch (const std::exception& e) {
+            ++summary.Failed;
+            if (hooks.FileDone) hooks.FileDone({record, file.Path, TBatchFileStatus::Failed, nullptr, e.what()});
+            if (!options.KeepGoing) throw;
+        }
     }
+    return summary;
 }

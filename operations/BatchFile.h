@@ -1,12 +1,17 @@
 // Batch files: records of flag bits, a value and a file name, one per line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "operations/FlagAction.h"
+#include "operations/Action.h"
+#include "operations/MarkRequest.h"
+#include "operations/MarkingOps.h"
+#include "operations/Report.h"
 
 struct TBatchRecord {
     std::int32_t Flags = 0;
@@ -21,30 +26,84 @@ struct TBatchRecord {
 constexpr std::uint8_t RecordTextureFlags(std::int32_t flags) { return static_cast<std::uint8_t>(flags & 0x0F); }
 constexpr std::uint8_t RecordEffectFlags(std::int32_t flags) { return static_cast<std::uint8_t>((flags >> 4) & 0x0F); }
 
-// Reads records from the text of a batch file. A flags or value field that is
-// not an integer raises EInOutError 106 after the record's fields were read.
+// What a record asks a save to write under the chosen action.
+TMarkRequest RequestForRecord(TFlagAction action, const TBatchRecord& record);
+
+// Reads records from the text of a batch file, or from the file itself a
+// block at a time, so that memory stays bounded whatever the file's size. A
+// flags or value field that is not an integer raises EInOutError 106 after
+// the record's fields were read.
 class TBatchParser {
 public:
-    explicit TBatchParser(std::string_view text) : text_(text) {}
+    explicit TBatchParser(std::string_view text);
+    // Opens the file for reading; it stays open while the parser lives.
+    static TBatchParser ForFile(const std::string& path);
+    TBatchParser(TBatchParser&&) noexcept;
+    ~TBatchParser();
+
     // False when nothing but characters below 33 is left.
     bool Next(TBatchRecord& record);
 
+    // A name longer than this cannot be a file's; the rest of its line is skipped.
+    static constexpr std::size_t MaxNameLength = 64 * 1024;
+
 private:
-    std::string_view text_;
+    struct TSource;
+    explicit TBatchParser(std::unique_ptr<TSource> source);
+    int Peek();  // the next byte, or -1 at the end
+    void Advance() { ++pos_; }
+
+    std::unique_ptr<TSource> source_;
+    std::string_view window_;  // what is buffered, from pos_ on valid
     std::size_t pos_ = 0;
 };
 
 // The batch file's own folder followed by the path separator.
 std::string BatchBaseDirOf(const std::string& batchPath);
 
-struct TBatchHooks {
-    TReportStatus Report;
-    // Loads a record's flags and value into the window's flag controls.
-    std::function<void(std::int32_t flags, std::int32_t value)> LoadControls;
-    // Saves one named, existing file under the window's chosen action.
-    std::function<void(const std::string& name)> Save;
+// The file a record's name denotes: a relative name is taken from baseDir,
+// an absolute one as it stands; a name written with backslashes as folder
+// separators is tried that way when the name as given denotes no file.
+struct TResolvedName {
+    std::string Path;  // the name as given, prefixed, when no file exists
+    bool Exists = false;
+};
+TResolvedName ResolveRecordName(std::string_view name, const std::string& baseDir);
+
+enum class TBatchFileStatus { Saved, NotFound, Failed };
+
+struct TBatchFileResult {
+    const TBatchRecord& Record;
+    std::string Path;
+    TBatchFileStatus Status;
+    const TSaveOutcome* Outcome;  // when Saved
+    std::string Error;            // when Failed
 };
 
-// Reads the batch file and, per record: reports it, loads the controls, and
-// saves the named file, a relative name being taken from baseDir.
-void RunBatch(const std::string& batchPath, const std::string& baseDir, const TBatchHooks& hooks);
+struct TBatchHooks {
+    TReportStatus Report;
+    // Shows the record about to be saved (the window loads its flag controls).
+    std::function<void(const TBatchRecord&)> ShowRecord;
+    // Hears how each record's file ended.
+    std::function<void(const TBatchFileResult&)> FileDone;
+    TProgressTick Tick;
+};
+
+struct TBatchOptions {
+    bool KeepGoing = false;  // a file that fails is counted and the batch goes on
+    bool DryRun = false;
+};
+
+struct TBatchSummary {
+    std::size_t Records = 0;
+    std::size_t Marked = 0;     // files with a colour map marked (or, in a dry run, to be)
+    std::size_t LeftAlone = 0;  // files with no palette, or only colour maps too short
+    std::size_t NotFound = 0;
+    std::size_t Failed = 0;
+};
+
+// Per record: reports it, shows it, and saves the named file with the
+// record's marking under `action`. A failed save stops the batch (its
+// exception goes on up) unless options.KeepGoing.
+TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir, TFlagAction action,
+                       const TBatchHooks& hooks, const TBatchOptions& options = {});

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "iff/IffReader.h"
-#include "operations/IntegerText.h"
+#include "operations/Messages.h"
 
 namespace {
 
@@ -13,74 +12,111 @@ constexpr std::int32_t FormHeaderLen = 12;
 constexpr std::int32_t ChunkHeaderLen = 8;
 constexpr std::int32_t MarkLength = 3;
 
-struct TPlannedWrite {
-    TMarkBytes Bytes;
-    std::string SavedMessage;
-};
-
-// The bytes the controls ask for, and the message that follows their write.
-// Value texts are converted here, so a bad one fails before anything is written.
-TPlannedWrite PlanWrite(const std::string& name, const TFlagControlsState& controls) {
-    switch (controls.Action) {
-    case TFlagAction::faHiRes: return {EncodeMark(TMarkKind::mkHiRes, 0, 0), "File Saved."};
-    case TFlagAction::faEffectFlags:
-        return {EncodeMark(TMarkKind::mkEffect, controls.EffectFlags, ParseInteger(controls.EffectValueText)),
-                "File Saved."};
-    case TFlagAction::faTextureFlags: break;
+TColourMap ReadColourMap(int slot, const TIffChunk& chunk) {
+    TColourMap map{chunk, chunk.Size < MarkLength, {}};
+    for (std::int32_t i = 0; i < MarkLength && !map.TooShort; ++i) {
+        // -1: the map is cut off by the end of the file.
+        const int byte = IffReadByte(slot, chunk, i);
+        if (byte < 0)
+            map.TooShort = true;
+        else
+            map.Bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(byte);
     }
-    return {EncodeMark(TMarkKind::mkTexture, controls.TextureFlags, ParseInteger(controls.TextureValueText)),
-            name + ": File Saved."};
+    if (map.TooShort) map.Bytes = {};
+    return map;
+}
+
+// The scan is flat: once the first palette FORM is found, the inner loop
+// meets every colour map to the end of the file.
+TPaletteSurvey SurveySlot(int slot, const TProgressTick& tick) {
+    IffRewind(slot);
+    TPaletteSurvey survey;
+    TIffChunk chunk;
+    while (IffFindChunkKind(slot, chunk, PaletteFormType, FormHeaderLen)) {
+        while (IffFindChunkKind(slot, chunk, ColourMapId, ChunkHeaderLen)) {
+            survey.Maps.push_back(ReadColourMap(slot, chunk));
+            if (tick) tick();
+        }
+    }
+    return survey;
+}
+
+// Puts the first `count` maps back as they were found; what cannot be put
+// back is left, since the error that led here is raised all the same.
+void PutBack(int slot, const std::vector<TColourMap>& maps, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (maps[i].TooShort) continue;
+        try {
+            IffWriteBytesInside(slot, maps[i].Chunk, 0, maps[i].Bytes.data(), MarkLength);
+        } catch (...) {}
+    }
 }
 
 }  // namespace
 
-std::optional<TPaletteMark> ReadFileMark(const std::string& name) {
+TFirstMap ReadFirstMap(const std::string& name) {
     const TIffSlotGuard guard(name);
     const int slot = guard.Slot();
     IffRewind(slot);
 
     TIffChunk chunk;
-    if (!IffFindChunkKind(slot, chunk, PaletteFormType, FormHeaderLen)) return std::nullopt;
-    if (!IffFindChunkKind(slot, chunk, ColourMapId, ChunkHeaderLen)) return std::nullopt;
-
-    // A byte past the end of the file reads as -1, kept as 0xFF.
-    const auto byteAt = [&](std::int32_t index) {
-        return static_cast<std::uint8_t>(IffReadByte(slot, chunk, index) & 0xFF);
-    };
-    const std::uint8_t m = byteAt(0);
-    const std::uint8_t h = byteAt(1);
-    const std::uint8_t l = byteAt(2);
-    return DecodeMark(m, h, l);
+    if (!IffFindChunkKind(slot, chunk, PaletteFormType, FormHeaderLen)) return {};
+    if (!IffFindChunkKind(slot, chunk, ColourMapId, ChunkHeaderLen)) return {};
+    const TColourMap map = ReadColourMap(slot, chunk);
+    if (map.TooShort) return {TFirstMapState::TooShort, {}, {}};
+    return {TFirstMapState::Marking, map.Bytes, DecodeMark(map.Bytes[0], map.Bytes[1], map.Bytes[2])};
 }
 
-void SaveFileMarks(const std::string& name, const std::function<TFlagControlsState()>& controls,
-                   const TReportStatus& report) {
+std::optional<TPaletteMark> ReadFileMark(const std::string& name) {
+    const TFirstMap first = ReadFirstMap(name);
+    if (first.State != TFirstMapState::Marking) return std::nullopt;
+    return first.Mark;
+}
+
+TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick) {
+    const TIffSlotGuard guard(name);
+    return SurveySlot(guard.Slot(), tick);
+}
+
+TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request, const TReportStatus& report,
+                           const TSaveOptions& options) {
     const TIffSlotGuard guard(name);
     const int slot = guard.Slot();
-    IffRewind(slot);
-    bool found = false;
+    report(Messages::EnterSave, std::nullopt);
 
-    report("Enter save function.", std::nullopt);
+    TSaveOutcome outcome;
+    outcome.Before = SurveySlot(slot, options.Tick);
+    const std::vector<TColourMap>& maps = outcome.Before.Maps;
+    if (maps.empty()) {
+        report(Messages::NoPalette, std::nullopt);
+        return outcome;
+    }
+    // A value out of range fails here, before anything is written.
+    outcome.Bytes = EncodeRequest(request);
 
-    TIffChunk chunk;
-    // The scan is flat: once the first palette FORM is found, the inner loop
-    // meets every colour map to the end of the file.
-    while (IffFindChunkKind(slot, chunk, PaletteFormType, FormHeaderLen)) {
-        while (IffFindChunkKind(slot, chunk, ColourMapId, ChunkHeaderLen)) {
-            report("Found palette chunk.", std::nullopt);
-            found = true;
-
-            const TPlannedWrite write = PlanWrite(name, controls());
-            // One write of all three bytes, and only inside the colour map and
-            // the file: a map is never left half-marked nor the file grown.
-            const bool written =
-                chunk.Size >= MarkLength && IffWriteBytesInside(slot, chunk, 0, write.Bytes.data(), MarkLength);
-            if (written)
-                report(write.SavedMessage, TStatusColour::SkyBlue);
-            else
-                report(name + ": Colour map too short, left alone.", std::nullopt);
+    std::vector<bool> written(maps.size(), false);
+    if (!options.DryRun) {
+        std::size_t i = 0;
+        try {
+            for (; i < maps.size(); ++i) {
+                if (maps[i].TooShort) continue;
+                written[i] = IffWriteBytesInside(slot, maps[i].Chunk, 0, outcome.Bytes.data(), MarkLength);
+                if (written[i]) ++outcome.MapsWritten;
+                if (options.Tick) options.Tick();
+            }
+        } catch (...) {
+            PutBack(slot, maps, i);
+            throw;
         }
     }
 
-    if (!found) report("No palette found.", std::nullopt);
+    const std::string saved = SavedMessage(request, name);
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        report(Messages::FoundPalette, std::nullopt);
+        if (maps[i].TooShort || (!options.DryRun && !written[i]))
+            report(Messages::MapTooShort(name), std::nullopt);
+        else if (!options.DryRun)
+            report(saved, TStatusColour::SkyBlue);
+    }
+    return outcome;
 }

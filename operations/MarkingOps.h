@@ -1,19 +1,67 @@
-// Reading a palette file's marking and writing the window's marking into it.
+// Reading a palette file's marking and writing a marking into it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "iff/IffReader.h"
 #include "marking/PaletteMark.h"
-#include "operations/FlagAction.h"
+#include "operations/MarkRequest.h"
+#include "operations/Report.h"
 
-// The marking of the first colour map after the first "PAL " FORM; nullopt
-// when the file holds no such palette.
+// One colour map after the first "PAL " FORM, as the scan met it.
+struct TColourMap {
+    TIffChunk Chunk;
+    // Fewer than three data bytes, or cut off by the end of the file: no
+    // marking can be read from it or written into it.
+    bool TooShort = false;
+    TMarkBytes Bytes{};  // its first three bytes, when not too short
+};
+
+// Every colour map from the file's first "PAL " FORM to its end.
+struct TPaletteSurvey {
+    std::vector<TColourMap> Maps;
+    bool Found() const { return !Maps.empty(); }
+};
+
+// Called now and then while a long operation runs, so a front end can show
+// that it is alive.
+using TProgressTick = std::function<void()>;
+
+// What the first colour map holds.
+enum class TFirstMapState { NoPalette, TooShort, Marking };
+struct TFirstMap {
+    TFirstMapState State = TFirstMapState::NoPalette;
+    TMarkBytes Bytes{};
+    TPaletteMark Mark;  // decoded from Bytes when State is Marking
+};
+TFirstMap ReadFirstMap(const std::string& name);
+
+// The marking of the first colour map; nullopt when the file holds no
+// palette or its first colour map is too short to hold a marking.
 std::optional<TPaletteMark> ReadFileMark(const std::string& name);
 
-// Writes the marking that controls() describes into every colour map after
-// the file's first "PAL " FORM, reporting each step. controls() is asked
-// afresh for each colour map.
-void SaveFileMarks(const std::string& name, const std::function<TFlagControlsState()>& controls,
-                   const TReportStatus& report);
+// All colour maps, read only.
+TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick = {});
+
+struct TSaveOptions {
+    bool DryRun = false;  // find and report what would be written, write nothing
+    TProgressTick Tick;
+};
+
+struct TSaveOutcome {
+    TPaletteSurvey Before;  // the colour maps as they were
+    TMarkBytes Bytes{};     // what was written, or would be
+    std::size_t MapsWritten = 0;
+};
+
+// Writes the requested marking into every colour map after the file's first
+// "PAL " FORM. The whole file is scanned first; writing starts only when the
+// scan ended without an error, and a failed write puts back the maps already
+// written. So the file is marked in every map, or left as it was. Each step
+// is reported once the file is done, in file order.
+TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request, const TReportStatus& report,
+                           const TSaveOptions& options = {});

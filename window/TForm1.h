@@ -5,12 +5,16 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "operations/FlagAction.h"
+#include "operations/Action.h"
+#include "operations/BatchFile.h"
+#include "operations/MarkRequest.h"
+#include "operations/Report.h"
 #include "window/MessageBoxes.h"
 #include "window/OpenDialog.h"
 
@@ -25,6 +29,9 @@ class QRadioButton;
 class TClickableLabel;
 class TStatusLine;
 class TStatusLogModel;
+
+// Four flag boxes, the one for flag bit k (FlagWord bit 12 + k) at index k.
+using TFlagBoxes = std::array<QCheckBox*, 4>;
 
 // What the window talks to outside itself; tests hand in their own.
 struct TForm1Seams {
@@ -79,8 +86,13 @@ private:
     void CentreOnScreen();
     void LayOutAnchored();
     void ShowPanelsForAction();
-    void LoadBatchControls(std::int32_t flags, std::int32_t value);
-    TFlagControlsState ControlsState() const;
+    void LoadBatchControls(const TBatchRecord& record);
+    bool CheckValueField(QLineEdit* field);
+    TMarkRequest RequestFromControls() const;
+    TReportStatus Reporter();
+    // The flag boxes of each panel.
+    TFlagBoxes TextureBoxes() const { return {Flag1, Flag2, Flag3, Flag4}; }
+    TFlagBoxes EffectBoxes() const { return {Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1}; }
     void Handle(void (TForm1::*handler)());
 
     std::unique_ptr<TOpenDialog> OpenDialog1;

@@ -13,6 +13,7 @@
 #include "operations/BatchFile.h"
 #include "operations/IntegerText.h"
 #include "operations/MarkingOps.h"
+#include "operations/Messages.h"
 #include "window/SystemNames.h"
 #include "window/TForm1.h"
 
@@ -20,9 +21,6 @@ namespace {
 
 // How often a long batch lets the window repaint itself.
 constexpr qint64 BatchRepaintIntervalMs = 200;
-
-// Four flag boxes, the one for flag bit k (FlagWord bit 12 + k) at index k.
-using TFlagBoxes = std::array<QCheckBox*, 4>;
 
 std::uint8_t FlagBits(const TFlagBoxes& boxes) {
     std::uint8_t bits = 0;
@@ -51,73 +49,87 @@ void TForm1::OpenFile(const QString& name) {
 }
 
 void TForm1::ShowFileFlags(const QString& name) {
-    const std::optional<TPaletteMark> mark = ReadFileMark(ToSystemName(name));
-    if (!mark) {
-        ReportStatus(QStringLiteral("No palette found."));
+    const std::string systemName = ToSystemName(name);
+    const TFirstMap first = ReadFirstMap(systemName);
+    if (first.State == TFirstMapState::NoPalette) {
+        ReportStatus(QString::fromUtf8(Messages::NoPalette), TStatusColour::ButtonFace);
         return;
     }
-    switch (mark->Kind) {
+    // No marking can be read from such a map: the controls stay as they are.
+    if (first.State == TFirstMapState::TooShort) {
+        ReportStatus(FromSystemText(Messages::MapTooShort(systemName)), TStatusColour::ButtonFace);
+        return;
+    }
+    const TPaletteMark& mark = first.Mark;
+    switch (mark.Kind) {
     case TMarkKind::mkHiRes:
         ChoiceHiRes->setChecked(true);
         PanelFlags->hide();
-        ReportStatus(QStringLiteral("Hi-res flag set !"), TStatusColour::Yellow);
+        ReportStatus(QString::fromUtf8(Messages::HiResSet), TStatusColour::Yellow);
         break;
     case TMarkKind::mkEffect:
         ChoiceEffectFlags->setChecked(true);
         PanelFlags->hide();
         PanelEffectFlags->show();
-        SetFlagBoxes({Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1}, mark->Flags);
-        FlagEffectValue->setText(QString::number(mark->Value));
-        ReportStatus(QStringLiteral("Effect hack set !"), TStatusColour::Yellow);
+        SetFlagBoxes(EffectBoxes(), mark.Flags);
+        FlagEffectValue->setText(QString::number(mark.Value));
+        ReportStatus(QString::fromUtf8(Messages::EffectSet), TStatusColour::Yellow);
         break;
     case TMarkKind::mkTexture:
         ChoiceFlags->setChecked(true);
         PanelEffectFlags->hide();
         PanelFlags->show();
-        SetFlagBoxes({Flag1, Flag2, Flag3, Flag4}, mark->Flags);
-        FlagValue->setText(QString::number(mark->Value));
-        ReportStatus(QStringLiteral("Texture hack set !"), TStatusColour::Yellow);
+        SetFlagBoxes(TextureBoxes(), mark.Flags);
+        FlagValue->setText(QString::number(mark.Value));
+        ReportStatus(QString::fromUtf8(Messages::TextureSet), TStatusColour::Yellow);
         break;
     case TMarkKind::mkNone:
-        SetFlagBoxes({Flag1, Flag2, Flag3, Flag4}, 0);
+        SetFlagBoxes(TextureBoxes(), 0);
         FlagValue->setText(QStringLiteral("0"));
         FlagEffectValue->setText(QStringLiteral("0"));
-        ReportStatus(QStringLiteral("Not Hacked yet"), TStatusColour::ButtonFace);
+        ReportStatus(QString::fromUtf8(Messages::NotMarked), TStatusColour::ButtonFace);
         break;
     }
+}
+
+// One blank or nothing counts as 0; anything else must be an integer in
+// 0..4095. False, with the "Error" box shown, when it is out of range.
+bool TForm1::CheckValueField(QLineEdit* field) {
+    const QString typed = field->text();
+    if (typed.isEmpty() || typed == QStringLiteral(" ")) field->setText(QStringLiteral("0"));
+    const std::int32_t value = ParseInteger(field->text().toStdString());
+    if (value >= 0 && value <= MaxMarkValue) return true;
+    messageBoxes_->Show({QString::fromUtf8(Messages::ValueOutOfRangeTitle),
+                         QString::fromUtf8(Messages::ValueOutOfRange), QMessageBox::NoIcon, QMessageBox::Ok});
+    return false;
 }
 
 void TForm1::ButtonSaveClick() {
     if (openedFile_.isEmpty()) return;
-    const QString typed = FlagValue->text();
-    if (typed.isEmpty() || typed == QStringLiteral(" ")) FlagValue->setText(QStringLiteral("0"));
-    const std::int32_t value = ParseInteger(FlagValue->text().toStdString());
-    if (value < 0 || value > MaxMarkValue) {
-        messageBoxes_->Show({QStringLiteral("Error"),
-                             QStringLiteral("The flags value must be a positive integer lower than 4096."),
-                             QMessageBox::NoIcon, QMessageBox::Ok});
-        return;
-    }
+    if (!CheckValueField(FlagValue)) return;
+    // The effect value is held to the same rule when it is the one written.
+    if (Action() == TFlagAction::faEffectFlags && !CheckValueField(FlagEffectValue)) return;
     SaveFileFlags(ToSystemName(openedFile_));
 }
 
-TFlagControlsState TForm1::ControlsState() const {
-    TFlagControlsState state;
-    state.Action = Action();
-    state.TextureFlags = FlagBits({Flag1, Flag2, Flag3, Flag4});
-    state.TextureValueText = FlagValue->text().toStdString();
-    state.EffectFlags = FlagBits({Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1});
-    state.EffectValueText = FlagEffectValue->text().toStdString();
-    return state;
+TMarkRequest TForm1::RequestFromControls() const {
+    switch (Action()) {
+    case TFlagAction::faHiRes: return {TFlagAction::faHiRes, 0, 0};
+    case TFlagAction::faEffectFlags:
+        return {TFlagAction::faEffectFlags, FlagBits(EffectBoxes()),
+                ParseInteger(FlagEffectValue->text().toStdString())};
+    case TFlagAction::faTextureFlags: break;
+    }
+    return {TFlagAction::faTextureFlags, FlagBits(TextureBoxes()), ParseInteger(FlagValue->text().toStdString())};
 }
 
-void TForm1::SaveFileFlags(const std::string& name) {
-    SaveFileMarks(
-        name, [this] { return ControlsState(); },
-        [this](const std::string& text, std::optional<TStatusColour> colour) {
-            ReportStatus(FromSystemText(text), colour);
-        });
+TReportStatus TForm1::Reporter() {
+    return [this](const std::string& text, std::optional<TStatusColour> colour) {
+        ReportStatus(FromSystemText(text), colour);
+    };
 }
+
+void TForm1::SaveFileFlags(const std::string& name) { SaveFileMarks(name, RequestFromControls(), Reporter()); }
 
 void TForm1::ButtonLoadBatchClick() {
     if (!OpenDialog1->Execute()) return;
@@ -125,11 +137,11 @@ void TForm1::ButtonLoadBatchClick() {
     RunBatchFile(batchName, BatchBaseDirOf(batchName));
 }
 
-void TForm1::LoadBatchControls(std::int32_t flags, std::int32_t value) {
-    const QString valueText = QString::number(value);
-    SetFlagBoxes({Flag1, Flag2, Flag3, Flag4}, RecordTextureFlags(flags));
+void TForm1::LoadBatchControls(const TBatchRecord& record) {
+    const QString valueText = QString::number(record.Value);
+    SetFlagBoxes(TextureBoxes(), RecordTextureFlags(record.Flags));
     FlagValue->setText(valueText);
-    SetFlagBoxes({Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1}, RecordEffectFlags(flags));
+    SetFlagBoxes(EffectBoxes(), RecordEffectFlags(record.Flags));
     FlagEffectValue->setText(valueText);
 }
 
@@ -137,11 +149,9 @@ void TForm1::RunBatchFile(const std::string& batchName, const std::string& baseD
     QElapsedTimer sincePaint;
     sincePaint.start();
     TBatchHooks hooks;
-    hooks.Report = [this](const std::string& text, std::optional<TStatusColour> colour) {
-        ReportStatus(FromSystemText(text), colour);
-    };
-    hooks.LoadControls = [this, &sincePaint](std::int32_t flags, std::int32_t value) {
-        LoadBatchControls(flags, value);
+    hooks.Report = Reporter();
+    hooks.ShowRecord = [this, &sincePaint](const TBatchRecord& record) {
+        LoadBatchControls(record);
         // The status line now shows the record under way: a few times a second
         // the window repaints it; user input waits until the batch has ended.
         if (sincePaint.elapsed() >= BatchRepaintIntervalMs) {
@@ -149,6 +159,5 @@ void TForm1::RunBatchFile(const std::string& batchName, const std::string& baseD
             sincePaint.restart();
         }
     };
-    hooks.Save = [this](const std::string& name) { SaveFileFlags(name); };
-    RunBatch(batchName, baseDir, hooks);
+    RunBatch(batchName, baseDir, Action(), hooks);
 }

@@ -32,17 +32,9 @@ protected:
             const TReportStatus report = [&](const std::string& text, std::optional<TStatusColour>) {
                 log.push_back(text);
             };
-            TFlagControlsState controls;
-            const TBatchHooks hooks{report,
-                                    [&](std::int32_t flags, std::int32_t value) {
-                                        controls.TextureFlags = RecordTextureFlags(flags);
-                                        controls.TextureValueText = std::to_string(value);
-                                    },
-                                    [&](const std::string& name) {
-                                        SaveFileMarks(
-                                            name, [&] { return controls; }, report);
-                                    }};
-            RunBatch(batch, BatchBaseDirOf(batch), hooks);
+            TBatchHooks hooks;
+            hooks.Report = report;
+            RunBatch(batch, BatchBaseDirOf(batch), TFlagAction::faTextureFlags, hooks);
         });
     }
 

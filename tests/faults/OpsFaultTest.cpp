@@ -23,12 +23,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t FirstMapData = 20;  // FORM header 12 + CMAP header 8
-const TFlagControlsState TextureControls{TFlagAction::faTextureFlags, 0b0101, "300", 0, "0"};
+const TMarkRequest TextureRequest{TFlagAction::faTextureFlags, 0b0101, 300};
 const TPaletteMark TextureMark{TMarkKind::mkTexture, 0b0101, 300};
 
 void Save(const std::string& path) {
-    SaveFileMarks(
-        path, [] { return TextureControls; }, [](const std::string&, std::optional<TStatusColour>) {});
+    SaveFileMarks(path, TextureRequest, [](const std::string&, std::optional<TStatusColour>) {});
 }
 
 // Holds the process's file size limit at `bytes` while it lives, as a
@@ -185,15 +184,18 @@ TEST_P(TruncatedBeforeTheWrite, NeverGrowsTheFileAndWritesOnlyWhatStillFits) {
     const std::string original = PaletteFile(1, 2, 3);
     const std::string path = site.Dir().Write("p.pal", original);
     std::vector<std::string> log;
-    // The controls are asked for after the colour map was found and before
-    // it is written: the file is cut there, by someone else.
+    // The first tick comes after the colour map was found and before it is
+    // written: the file is cut there, by someone else.
+    bool cut = false;
+    TSaveOptions options;
+    options.Tick = [&] {
+        if (cut) return;
+        cut = true;
+        if (::truncate(path.c_str(), t.Size) != 0) ADD_FAILURE() << "truncate failed";
+    };
     SaveFileMarks(
-        path,
-        [&] {
-            if (::truncate(path.c_str(), t.Size) != 0) ADD_FAILURE() << "truncate failed";
-            return TextureControls;
-        },
-        [&](const std::string& text, std::optional<TStatusColour>) { log.push_back(text); });
+        path, TextureRequest, [&](const std::string& text, std::optional<TStatusColour>) { log.push_back(text); },
+        options);
 
     std::string expected = original.substr(0, static_cast<std::size_t>(t.Size));
     if (t.Written) expected.replace(FirstMapData, 3, "\x5F\x51\x2C");

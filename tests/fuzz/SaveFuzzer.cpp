@@ -73,10 +73,10 @@ std::string Hex(std::int64_t v) {
     return buffer;
 }
 
-// The marking the input asks for, with the controls that ask for it and the
-// bytes it must become. The other action's fields hold junk that must not be read.
+// The marking the input asks for, the request that asks for it and the
+// bytes it must become.
 struct TChosenMark {
-    TFlagControlsState Controls;
+    TMarkRequest Request;
     TMarkBytes Bytes{};
     TPaletteMark Mark;
 };
@@ -84,22 +84,18 @@ struct TChosenMark {
 TChosenMark ChooseMark(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     const auto flags = static_cast<std::uint8_t>(b & 0x0F);
     const int value = (b >> 4) << 8 | c;
-    const std::string valueText = std::to_string(value);
-    const auto notFlags = static_cast<std::uint8_t>(~flags & 0x0F);
     const auto high = static_cast<std::uint8_t>(flags << 4 | value >> 8);
     const auto low = static_cast<std::uint8_t>(value & 0xFF);
     switch (a % 3) {
     case 0:
-        return {{TFlagAction::faTextureFlags, flags, valueText, notFlags, "junk"},
+        return {{TFlagAction::faTextureFlags, flags, value},
                 {0x5F, high, low},
                 {TMarkKind::mkTexture, flags, static_cast<std::uint16_t>(value)}};
     case 1:
-        return {{TFlagAction::faEffectFlags, notFlags, "junk", flags, valueText},
+        return {{TFlagAction::faEffectFlags, flags, value},
                 {0x2D, high, low},
                 {TMarkKind::mkEffect, flags, static_cast<std::uint16_t>(value)}};
-    default:
-        return {
-            {TFlagAction::faHiRes, flags, "junk", notFlags, "junk"}, {0x0F, 0xA3, 0x00}, {TMarkKind::mkHiRes, 0, 0}};
+    default: return {{TFlagAction::faHiRes, flags, value}, {0x0F, 0xA3, 0x00}, {TMarkKind::mkHiRes, 0, 0}};
     }
 }
 
@@ -179,12 +175,10 @@ struct TReadResult {
 TReadResult ExpectedRead(const std::string& bytes) {
     const TReadScan scan = ModelReadScan(bytes);
     if (!scan.ColourMap) return {scan.Error, std::nullopt};
-    // A byte past the end of the file reads as 0xFF.
-    const auto byteAt = [&](std::int64_t i) {
-        const std::int64_t pos = scan.ColourMap->Offset + 8 + i;
-        return pos < std::int64_t(bytes.size()) ? static_cast<std::uint8_t>(bytes[std::size_t(pos)])
-                                                : std::uint8_t{0xFF};
-    };
+    // A map too short for three bytes, or cut off by the end of the file, holds no marking.
+    const std::int64_t data = scan.ColourMap->Offset + 8;
+    if (scan.ColourMap->Size < 3 || data + 3 > std::int64_t(bytes.size())) return {{}, std::nullopt};
+    const auto byteAt = [&](std::int64_t i) { return static_cast<std::uint8_t>(bytes[std::size_t(data + i)]); };
     return {{}, DecodeMark(byteAt(0), byteAt(1), byteAt(2))};
 }
 
@@ -214,10 +208,11 @@ void CheckSave(const std::string& bytes, const TChosenMark& chosen) {
     const auto writable = [&](const TModelStep& map) {
         return map.Size >= 3 && map.Offset + 8 + 3 <= std::int64_t(bytes.size());
     };
+    // A scan that fails leaves the whole file as it was.
     std::string expected = bytes;
     std::size_t written = 0;
     for (const TModelStep& map : scan.ColourMaps) {
-        if (!writable(map)) continue;
+        if (!writable(map) || !scan.Error.empty()) continue;
         for (std::size_t i = 0; i < 3; ++i)
             expected[std::size_t(map.Offset + 8) + i] = static_cast<char>(chosen.Bytes[i]);
         ++written;
@@ -226,17 +221,14 @@ void CheckSave(const std::string& bytes, const TChosenMark& chosen) {
     std::size_t foundLines = 0, savedLines = 0, shortLines = 0;
     std::string lastLine;
     const std::string savedLine =
-        chosen.Controls.Action == TFlagAction::faTextureFlags ? FilePath + ": File Saved." : "File Saved.";
+        chosen.Request.Action == TFlagAction::faTextureFlags ? FilePath + ": File Saved." : "File Saved.";
     const TReportStatus report = [&](const std::string& text, std::optional<TStatusColour>) {
         foundLines += text == "Found palette chunk.";
         savedLines += text == savedLine;
         shortLines += text == FilePath + ": Colour map too short, left alone.";
         lastLine = text;
     };
-    const std::string error = ErrorOf([&] {
-        SaveFileMarks(
-            FilePath, [&] { return chosen.Controls; }, report);
-    });
+    const std::string error = ErrorOf([&] { SaveFileMarks(FilePath, chosen.Request, report); });
     Require(error == scan.Error, "save raised \"" + error + "\", expected \"" + scan.Error + "\"");
 
     const std::string after = ReadFile();
@@ -247,9 +239,10 @@ void CheckSave(const std::string& bytes, const TChosenMark& chosen) {
         while (after[i] == expected[i]) ++i;
         Finding("the save wrote byte " + Hex(std::int64_t(i)) + " wrongly");
     }
-    Require(
-        foundLines == scan.ColourMaps.size() && savedLines == written && shortLines == scan.ColourMaps.size() - written,
-        "the save's report does not match its colour maps");
+    // Each map is reported once the file is done; a failed save reports none.
+    const std::size_t reported = scan.Error.empty() ? scan.ColourMaps.size() : 0;
+    Require(foundLines == reported && savedLines == written && shortLines == reported - written,
+            "the save's report does not match its colour maps");
     if (scan.ColourMaps.empty() && error.empty()) Require(lastLine == "No palette found.", "no palette not reported");
 
     const TReadResult readBack = ExpectedRead(expected);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "iff/FileLayer.h"
 #include "operations/BatchFile.h"
 
@@ -125,6 +127,38 @@ TEST(BatchRecordFlags, SplitIntoTextureAndEffectBits) {
         EXPECT_EQ(RecordTextureFlags(c.flags), c.texture) << c.flags;
         EXPECT_EQ(RecordEffectFlags(c.flags), c.effect) << c.flags;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Read from the file a block at a time, every case parses as from its text,
+// wherever the block boundaries fall: in a field, in a name, between CR and LF.
+TEST(BatchParseFile, ReadsAsTheTextDoesAcrossBlockBoundaries) {
+    TempDir dir;
+    constexpr std::size_t Block = 64 * 1024;
+    for (const ParseCase& c : ParseCases) {
+        for (const std::size_t shift : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+            // Blank lines push the case's text to end just past the first block.
+            const std::size_t pad = Block - std::min(Block, shift + 1);
+            const std::string text = std::string(pad, '\n') + c.text;
+            const std::string path = dir.Write("batch.txt", text);
+            TBatchParser parser = TBatchParser::ForFile(path);
+            std::vector<TBatchRecord> records;
+            TBatchRecord record;
+            while (parser.Next(record)) records.push_back(record);
+            EXPECT_EQ(records, c.expected) << c.label << " shifted by " << shift;
+        }
+    }
+}
+
+TEST(BatchParseFile, AnOverlongNameIsCutAndTheNextRecordStillRead) {
+    const std::string longName(TBatchParser::MaxNameLength + 1000, 'n');
+    const auto records = ParseAll("1 2 " + longName + "\n3 4 b\n");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].RawName.size(), TBatchParser::MaxNameLength);
+    EXPECT_EQ(records[1], (TBatchRecord{3, 4, " b"}));
 }
 
 }  // namespace

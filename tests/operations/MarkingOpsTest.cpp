@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,22 +25,18 @@ std::string WithBytesAt(std::string bytes, std::size_t at, const TMarkBytes& mar
     return bytes;
 }
 
-TFlagControlsState Texture(std::uint8_t flags, std::string value) {
-    return {TFlagAction::faTextureFlags, flags, std::move(value), 0, "0"};
-}
-TFlagControlsState Effect(std::uint8_t flags, std::string value) {
-    return {TFlagAction::faEffectFlags, 0, "0", flags, std::move(value)};
-}
-TFlagControlsState HiRes() { return {TFlagAction::faHiRes, 0xF, "4000", 0xF, "junk"}; }
+TMarkRequest Texture(std::uint8_t flags, std::int32_t value) { return {TFlagAction::faTextureFlags, flags, value}; }
+TMarkRequest Effect(std::uint8_t flags, std::int32_t value) { return {TFlagAction::faEffectFlags, flags, value}; }
+// Hi-res ignores flags and value, even ones out of range.
+TMarkRequest HiRes() { return {TFlagAction::faHiRes, 0xF, 5000}; }
 
 class MarkingOpsTest : public testing::Test {
 protected:
     void SetUp() override { IffInit(); }
 
-    TLog Save(const std::string& path, const TFlagControlsState& controls) {
+    TLog Save(const std::string& path, const TMarkRequest& request) {
         TLog log;
-        SaveFileMarks(
-            path, [&] { return controls; }, RecordInto(log));
+        SaveFileMarks(path, request, RecordInto(log));
         return log;
     }
 
@@ -49,7 +47,7 @@ protected:
 
 struct SaveCase {
     std::string label;
-    TFlagControlsState controls;
+    TMarkRequest request;
     TMarkBytes expected;
     TLog log;  // NameToken stands for the file's name
 };
@@ -58,22 +56,17 @@ void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.label; }
 
 const std::vector<SaveCase> SaveCases = {
     {"TextureFlag2Flag4Value300",
-     Texture(0b1010, "300"),
+     Texture(0b1010, 300),
      {0x5F, 0xA1, 0x2C},
      {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {NameToken + ": File Saved.", SkyBlue}}},
-    {"TextureHexValue",
-     Texture(0b0001, " $fff"),
-     {0x5F, 0x1F, 0xFF},
-     {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {NameToken + ": File Saved.", SkyBlue}}},
     {"EffectBloomValue0",
-     Effect(0b0100, "0"),
+     Effect(0b0100, 0),
      {0x2D, 0x40, 0x00},
      {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {"File Saved.", SkyBlue}}},
     {"EffectAllFlags4095",
-     Effect(0b1111, "4095"),
+     Effect(0b1111, 4095),
      {0x2D, 0xFF, 0xFF},
      {{"Enter save function.", {}}, {"Found palette chunk.", {}}, {"File Saved.", SkyBlue}}},
-    // Hi-res ignores boxes and values, even ones that would not convert.
     {"HiRes",
      HiRes(),
      {0x0F, 0xA3, 0x00},
@@ -87,7 +80,7 @@ TEST_P(SaveWritesAction, OnlyTheThreeMarkingBytes) {
     const std::string original = PaletteFile(0x11, 0x22, 0x33);
     const std::string path = dir.Write("pal.iff", original);
 
-    const TLog log = Save(path, c.controls);
+    const TLog log = Save(path, c.request);
 
     EXPECT_EQ(ReadWholeFile(path), WithBytesAt(original, FirstMapData, c.expected));
     TLog expectedLog = c.log;
@@ -99,10 +92,10 @@ TEST_P(SaveWritesAction, OnlyTheThreeMarkingBytes) {
 INSTANTIATE_TEST_SUITE_P(Actions, SaveWritesAction, testing::ValuesIn(SaveCases),
                          [](const auto& info) { return info.param.label; });
 
-TEST_F(MarkingOpsTest, SaveMarksEveryColourMapAfterTheFirstPaletteFormAskingControlsEachTime) {
+TEST_F(MarkingOpsTest, SaveMarksEveryColourMapAfterTheFirstPaletteForm) {
     // The image FORM's colour map before the palette stays as it is; every
     // colour map from the first palette FORM on is marked, also one in a later
-    // image FORM, each from the controls as they are at that moment.
+    // image FORM.
     const std::string image =
         IffBuilder().Form("ILBM", [](IffBuilder& b) { b.Chunk("CMAP", ColourMap(1, 2, 3)); }).Bytes();
     const std::string palette = PaletteFile(4, 5, 6);
@@ -110,19 +103,11 @@ TEST_F(MarkingOpsTest, SaveMarksEveryColourMapAfterTheFirstPaletteFormAskingCont
     const std::string path = dir.Write("many.iff", original);
 
     TLog log;
-    std::vector<std::size_t> logSizeAtCall;
-    SaveFileMarks(
-        path,
-        [&] {
-            logSizeAtCall.push_back(log.size());
-            return Effect(0, std::to_string(logSizeAtCall.size()));
-        },
-        RecordInto(log));
+    const TSaveOutcome outcome = SaveFileMarks(path, Effect(0, 7), RecordInto(log));
 
     std::string expected = original;
     const std::size_t starts[] = {image.size(), image.size() + palette.size(), image.size() + 2 * palette.size()};
-    for (std::uint8_t n = 1; n <= 3; ++n)
-        expected = WithBytesAt(expected, starts[n - 1] + FirstMapData, {0x2D, 0x00, n});
+    for (std::size_t start : starts) expected = WithBytesAt(expected, start + FirstMapData, {0x2D, 0x00, 0x07});
     EXPECT_EQ(ReadWholeFile(path), expected);
     TLog expectedLog{{"Enter save function.", {}}};
     for (int n = 0; n < 3; ++n) {
@@ -130,8 +115,48 @@ TEST_F(MarkingOpsTest, SaveMarksEveryColourMapAfterTheFirstPaletteFormAskingCont
         expectedLog.push_back({"File Saved.", SkyBlue});
     }
     EXPECT_EQ(log, expectedLog);
-    // Asked right after each "Found palette chunk.".
-    EXPECT_EQ(logSizeAtCall, (std::vector<std::size_t>{2, 4, 6}));
+    ASSERT_EQ(outcome.Before.Maps.size(), 3u);
+    EXPECT_EQ(outcome.Before.Maps[0].Bytes, (TMarkBytes{4, 5, 6}));
+    EXPECT_EQ(outcome.MapsWritten, 3u);
+}
+
+TEST_F(MarkingOpsTest, ADamagedLaterHeaderLeavesTheWholeFileAsItWas) {
+    // The second colour map's header is cut short by the end of the file.
+    const std::string original =
+        PaletteFile(1, 2, 3) + IffBuilder().Raw("CMAP").Raw(std::string("\x00\x03", 2)).Bytes();
+    const std::string path = dir.Write("cut.iff", original);
+    TLog log;
+    EXPECT_THROW(SaveFileMarks(path, Texture(1, 0), RecordInto(log)), EIffReader_ErrorInChunk);
+    EXPECT_EQ(ReadWholeFile(path), original);
+    EXPECT_EQ(log, (TLog{{"Enter save function.", {}}}));
+}
+
+TEST_F(MarkingOpsTest, AFailingWriteOnALaterMapPutsTheEarlierOnesBack) {
+    const std::string original = PaletteFile(1, 2, 3) + PaletteFile(4, 5, 6) + PaletteFile(7, 8, 9);
+    const std::string path = dir.Write("three.iff", original);
+    int writes = 0;
+    // The third write fails as a full disk would; the two before it are undone.
+    SetFileFault([&](TFileCall call, std::size_t&) { return call == TFileCall::Write && ++writes == 3 ? ENOSPC : 0; });
+    TLog log;
+    EXPECT_THROW(SaveFileMarks(path, HiRes(), RecordInto(log)), EInOutError);
+    SetFileFault({});
+    EXPECT_EQ(ReadWholeFile(path), original);
+    EXPECT_EQ(log, (TLog{{"Enter save function.", {}}}));
+}
+
+TEST_F(MarkingOpsTest, ADryRunReportsWhatWouldBeWrittenAndWritesNothing) {
+    const std::string original = PaletteFile(0x5F, 0x10, 0x00) + PaletteFile(1, 2, 3);
+    const std::string path = dir.Write("dry.iff", original);
+    TSaveOptions options;
+    options.DryRun = true;
+    TLog log;
+    const TSaveOutcome outcome = SaveFileMarks(path, Texture(0b1010, 300), RecordInto(log), options);
+    EXPECT_EQ(ReadWholeFile(path), original);
+    EXPECT_EQ(outcome.Bytes, (TMarkBytes{0x5F, 0xA1, 0x2C}));
+    EXPECT_EQ(outcome.MapsWritten, 0u);
+    ASSERT_EQ(outcome.Before.Maps.size(), 2u);
+    EXPECT_EQ(outcome.Before.Maps[1].Bytes, (TMarkBytes{1, 2, 3}));
+    EXPECT_EQ(log, (TLog{{"Enter save function.", {}}, {"Found palette chunk.", {}}, {"Found palette chunk.", {}}}));
 }
 
 struct NoPaletteCase {
@@ -162,27 +187,15 @@ TEST_P(SaveWithoutPalette, WritesNothingAndReportsWithoutColour) {
 INSTANTIATE_TEST_SUITE_P(Files, SaveWithoutPalette, testing::ValuesIn(NoPaletteCases),
                          [](const auto& info) { return info.param.label; });
 
-TEST_F(MarkingOpsTest, RefusedValueStopsAfterFoundAndBeforeAnyWrite) {
-    struct Case {
-        TFlagControlsState controls;
-        std::function<void(const std::function<void()>&)> expectThrow;
-    };
-    const auto convertError = [](const std::function<void()>& f) { EXPECT_THROW(f(), EConvertError); };
-    const auto outOfRange = [](const std::function<void()>& f) { EXPECT_THROW(f(), EPaletteMark_ValueOutOfRange); };
-    const std::vector<Case> cases = {
-        {Effect(0, "bloom"), convertError}, {Effect(0, ""), convertError},
-        {Texture(0, "  "), convertError},   {Texture(0, "4096"), outOfRange},
-        {Texture(0, "-1"), outOfRange},     {Effect(1, "$1000"), outOfRange},  // would have set a flag bit
-    };
-    const std::string original = PaletteFile(0x11, 0x22, 0x33);
-    for (const Case& c : cases) {
+TEST_F(MarkingOpsTest, AValueOutOfRangeIsRefusedBeforeAnyWrite) {
+    // 4096 and above would reach the flag bits.
+    const std::vector<TMarkRequest> cases = {Texture(0, 4096), Texture(0, -1), Effect(1, 0x1000)};
+    const std::string original = PaletteFile(0x11, 0x22, 0x33) + PaletteFile(1, 2, 3);
+    for (const TMarkRequest& request : cases) {
         const std::string path = dir.Write("pal.iff", original);
         TLog log;
-        c.expectThrow([&] {
-            SaveFileMarks(
-                path, [&] { return c.controls; }, RecordInto(log));
-        });
-        EXPECT_EQ(log, (TLog{{"Enter save function.", {}}, {"Found palette chunk.", {}}}));
+        EXPECT_THROW(SaveFileMarks(path, request, RecordInto(log)), EPaletteMark_ValueOutOfRange);
+        EXPECT_EQ(log, (TLog{{"Enter save function.", {}}}));
         EXPECT_EQ(ReadWholeFile(path), original);
     }
 }
@@ -195,6 +208,15 @@ struct ShortMapCase {
 void PrintTo(const ShortMapCase& c, std::ostream* os) { *os << c.label; }
 
 const std::vector<ShortMapCase> ShortMapCases = {
+    // Its first byte the marker, the rest cut off by the end of the file.
+    {"CutOffAfterMarker", IffBuilder().Raw("FORM").Long(0).Raw("PAL ").Raw("CMAP").Long(768).Raw("\x5F").Bytes()},
+    // Sizes 0 and 1: the pad byte and the next header would read as a marking.
+    {"SizeOne",
+     IffBuilder().Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAP", "\x0F").Chunk("BODY", "abcd"); }).Bytes()},
+    {"SizeZeroBeforeTextureLookalike",
+     IffBuilder()
+         .Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAP", "").Chunk(std::string("_\x10\x00Z", 4), "abcd"); })
+         .Bytes()},
     // Size 2: the marking would spill into the next chunk's header.
     {"SizeTwo",
      IffBuilder().Form("PAL ", [](IffBuilder& b) { b.Chunk("CMAP", "\x01\x02").Chunk("BODY", "abcdef"); }).Bytes()},
@@ -208,9 +230,9 @@ class SaveShortColourMap : public MarkingOpsTest, public testing::WithParamInter
 
 TEST_P(SaveShortColourMap, IsReportedAndLeftAlone) {
     const std::string path = dir.Write("short.iff", GetParam().bytes);
-    EXPECT_EQ(Save(path, Texture(0b1111, "4095")), (TLog{{"Enter save function.", {}},
-                                                         {"Found palette chunk.", {}},
-                                                         {path + ": Colour map too short, left alone.", {}}}));
+    EXPECT_EQ(Save(path, Texture(0b1111, 4095)), (TLog{{"Enter save function.", {}},
+                                                       {"Found palette chunk.", {}},
+                                                       {path + ": Colour map too short, left alone.", {}}}));
     EXPECT_EQ(ReadWholeFile(path), GetParam().bytes);
 }
 
@@ -261,9 +283,6 @@ const std::vector<ReadCase> ReadCases = {
                })
          .Bytes(),
      TPaletteMark{TMarkKind::mkEffect, 0b1000, 0}},
-    // Bytes beyond the end of the file read as 0xFF.
-    {"CutOffAfterMarker", IffBuilder().Raw("FORM").Long(0).Raw("PAL ").Raw("CMAP").Long(768).Raw("\x5F").Bytes(),
-     TPaletteMark{TMarkKind::mkTexture, 0b1111, 4095}},
 };
 
 class ReadMark : public MarkingOpsTest, public testing::WithParamInterface<ReadCase> {};
@@ -277,6 +296,18 @@ TEST_P(ReadMark, DecodesTheFirstColourMap) {
 INSTANTIATE_TEST_SUITE_P(Files, ReadMark, testing::ValuesIn(ReadCases),
                          [](const auto& info) { return info.param.label; });
 
+// A colour map too short for a marking holds none, whatever follows it.
+class ReadShortColourMap : public MarkingOpsTest, public testing::WithParamInterface<ShortMapCase> {};
+
+TEST_P(ReadShortColourMap, IsToldApart) {
+    const std::string path = dir.Write("short.iff", GetParam().bytes);
+    EXPECT_EQ(ReadFirstMap(path).State, TFirstMapState::TooShort);
+    EXPECT_EQ(ReadFileMark(path), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadShortColourMap, testing::ValuesIn(ShortMapCases),
+                         [](const auto& info) { return info.param.label; });
+
 // ---- Slots ------------------------------------------------------------------
 
 TEST_F(MarkingOpsTest, FailingOperationsGiveTheirSlotsBack) {
@@ -288,23 +319,11 @@ TEST_F(MarkingOpsTest, FailingOperationsGiveTheirSlotsBack) {
     TLog log;
     const std::vector<std::function<void()>> failures = {
         [&] { ReadFileMark(missing); },
-        [&] {
-            SaveFileMarks(
-                missing, [] { return HiRes(); }, RecordInto(log));
-        },
+        [&] { SaveFileMarks(missing, HiRes(), RecordInto(log)); },
         [&] { ReadFileMark(truncated); },
-        [&] {
-            SaveFileMarks(
-                truncated, [] { return HiRes(); }, RecordInto(log));
-        },
-        [&] {
-            SaveFileMarks(
-                good, [] { return Effect(0, "no"); }, RecordInto(log));
-        },
-        [&] {
-            SaveFileMarks(
-                good, [] { return Texture(0, "5000"); }, RecordInto(log));
-        },
+        [&] { SaveFileMarks(truncated, HiRes(), RecordInto(log)); },
+        [&] { SaveFileMarks(good, Effect(0, -5), RecordInto(log)); },
+        [&] { SaveFileMarks(good, Texture(0, 5000), RecordInto(log)); },
     };
     const std::size_t descriptorsBefore = OpenDescriptors();
     for (int i = 0; i < 40; ++i) EXPECT_ANY_THROW(failures[i % failures.size()]()) << "operation " << i;
@@ -320,8 +339,7 @@ TEST_F(MarkingOpsTest, FailingOperationsGiveTheirSlotsBack) {
 TEST_F(MarkingOpsTest, MissingFileIsAnIoError) {
     TLog log;
     try {
-        SaveFileMarks(
-            dir.PathOf("missing.iff"), [] { return HiRes(); }, RecordInto(log));
+        SaveFileMarks(dir.PathOf("missing.iff"), HiRes(), RecordInto(log));
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(std::string(e.what()), "File not found");

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "operations/FlagAction.h"
+#include "operations/Report.h"
 
 using TLogLine = std::pair<std::string, std::optional<TStatusColour>>;
 using TLog = std::vector<TLogLine>;

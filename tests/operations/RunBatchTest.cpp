@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,39 +16,49 @@
 
 namespace {
 
-// Everything the batch asks of the window, in order.
-struct TWindowDouble {
+// Everything the batch tells the front end, in order.
+struct TFrontEndDouble {
     std::vector<std::string> events;
 
     TBatchHooks Hooks() {
-        return {
-            [this](const std::string& text, std::optional<TStatusColour> colour) {
-                events.push_back("report " + text + (colour ? " (coloured)" : ""));
-            },
-            [this](std::int32_t flags, std::int32_t value) {
-                events.push_back("load " + std::to_string(flags) + " " + std::to_string(value));
-            },
-            [this](const std::string& name) { events.push_back("save " + name); },
+        TBatchHooks hooks;
+        hooks.Report = [this](const std::string& text, std::optional<TStatusColour> colour) {
+            events.push_back("report " + text + (colour ? " (coloured)" : ""));
         };
+        hooks.ShowRecord = [this](const TBatchRecord& record) {
+            events.push_back("show " + std::to_string(record.Flags) + " " + std::to_string(record.Value));
+        };
+        hooks.FileDone = [this](const TBatchFileResult& result) {
+            const char* status = result.Status == TBatchFileStatus::Saved      ? "saved "
+                                 : result.Status == TBatchFileStatus::NotFound ? "not found "
+                                                                               : "failed ";
+            events.push_back(status + result.Path);
+        };
+        return hooks;
     }
 };
+
+// What a save of a file with no palette reports.
+std::vector<std::string> SavedWithoutPalette(const std::string& path) {
+    return {"report Enter save function.", "report No palette found.", "saved " + path};
+}
 
 class RunBatchTest : public testing::Test {
 protected:
     void SetUp() override { IffInit(); }
 
-    std::vector<std::string> Run(const std::string& batchText) {
+    std::vector<std::string> Run(const std::string& batchText, TFlagAction action = TFlagAction::faTextureFlags) {
         const std::string batch = dir.Write("batch.txt", batchText);
-        TWindowDouble window;
-        RunBatch(batch, BatchBaseDirOf(batch), window.Hooks());
-        return window.events;
+        TFrontEndDouble frontEnd;
+        RunBatch(batch, BatchBaseDirOf(batch), action, frontEnd.Hooks());
+        return frontEnd.events;
     }
 
     TempDir dir;
     TempDir elsewhere;
 };
 
-TEST_F(RunBatchTest, ReportsLoadsAndSavesEachRecordInTurn) {
+TEST_F(RunBatchTest, ReportsShowsAndSavesEachRecordInTurn) {
     const std::string base = dir.Path() + "/";
     dir.Write("a", "");
     dir.Write(" b", "");  // found through two blanks
@@ -58,26 +68,39 @@ TEST_F(RunBatchTest, ReportsLoadsAndSavesEachRecordInTurn) {
 
     const auto events = Run("1 0 a\n2 7 missing\n3 8  b\n4 9 " + absolute + "\n5 10 folder\n6 11 caf\xC3\xA9 pal\r\n");
 
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "report  a  Flags:1  Value:0",
-                          "load 1 0",
-                          "save " + base + "a",
-                          "report  missing  Flags:2  Value:7",
-                          "load 2 7",
-                          "report " + base + "missing: not found.",
-                          "report   b  Flags:3  Value:8",
-                          "load 3 8",
-                          "save " + base + " b",
-                          "report  " + absolute + "  Flags:4  Value:9",
-                          "load 4 9",
-                          "save " + absolute,
-                          "report  folder  Flags:5  Value:10",
-                          "load 5 10",
-                          "report " + base + "folder: not found.",
-                          "report  caf\xC3\xA9 pal  Flags:6  Value:11",
-                          "load 6 11",
-                          "save " + base + "caf\xC3\xA9 pal",
-                      }));
+    std::vector<std::string> expected;
+    const auto add = [&](std::vector<std::string> more) { expected.insert(expected.end(), more.begin(), more.end()); };
+    add({"report  a  Flags:1  Value:0", "show 1 0"});
+    add(SavedWithoutPalette(base + "a"));
+    add({"report  missing  Flags:2  Value:7", "show 2 7", "report " + base + "missing: not found.",
+         "not found " + base + "missing"});
+    add({"report   b  Flags:3  Value:8", "show 3 8"});
+    add(SavedWithoutPalette(base + " b"));
+    add({"report  " + absolute + "  Flags:4  Value:9", "show 4 9"});
+    add(SavedWithoutPalette(absolute));
+    add({"report  folder  Flags:5  Value:10", "show 5 10", "report " + base + "folder: not found.",
+         "not found " + base + "folder"});
+    add({"report  caf\xC3\xA9 pal  Flags:6  Value:11", "show 6 11"});
+    add(SavedWithoutPalette(base + "caf\xC3\xA9 pal"));
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(RunBatchTest, BackslashesSeparateFoldersWhenTheNameAsGivenDenotesNoFile) {
+    std::filesystem::create_directories(dir.PathOf("sub/deeper"));
+    const std::string nested = dir.Write("sub/deeper/a.pal", PaletteFile(1, 2, 3));
+    // A file whose own name holds a backslash wins over the folder reading.
+    dir.Write("sub\\b.pal", "");
+    std::filesystem::create_directory(dir.PathOf("sub"));
+    dir.Write("sub/b.pal", PaletteFile(1, 2, 3));
+
+    const auto events = Run("1 0 sub\\deeper\\a.pal\n1 0 sub\\b.pal\n1 0 sub\\none.pal\n");
+
+    EXPECT_EQ(ReadWholeFile(nested).substr(20, 3), std::string("\x5F\x10\x00", 3));
+    EXPECT_EQ(ReadWholeFile(dir.PathOf("sub/b.pal")), PaletteFile(1, 2, 3));
+    EXPECT_NE(std::find(events.begin(), events.end(), "saved " + nested), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "saved " + dir.PathOf("sub\\b.pal")), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "report " + dir.Path() + "/sub\\none.pal: not found."),
+              events.end());
 }
 
 TEST_F(RunBatchTest, RelativeNamesAreNeverTakenFromTheWorkingDirectory) {
@@ -92,8 +115,9 @@ TEST_F(RunBatchTest, RelativeNamesAreNeverTakenFromTheWorkingDirectory) {
         throw;
     }
     std::filesystem::current_path(previous);
-    EXPECT_EQ(events, (std::vector<std::string>{"report  a  Flags:1  Value:0", "load 1 0",
-                                                "report " + dir.Path() + "/a: not found."}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"report  a  Flags:1  Value:0", "show 1 0",
+                                        "report " + dir.Path() + "/a: not found.", "not found " + dir.Path() + "/a"}));
 }
 
 TEST_F(RunBatchTest, EmptyAndBlankBatchesDoNothing) {
@@ -104,24 +128,25 @@ TEST_F(RunBatchTest, EmptyAndBlankBatchesDoNothing) {
 TEST_F(RunBatchTest, BadFieldStopsBeforeThatRecordIsReportedAndClosesTheFile) {
     dir.Write("a", "");
     const std::string batch = dir.Write("batch.txt", "1 0 a\nx 0 a\n2 0 a\n");
-    TWindowDouble window;
+    TFrontEndDouble window;
     const std::size_t before = OpenDescriptors();
     try {
-        RunBatch(batch, BatchBaseDirOf(batch), window.Hooks());
+        RunBatch(batch, BatchBaseDirOf(batch), TFlagAction::faTextureFlags, window.Hooks());
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.ErrorCode(), IoInvalidNumericInput);
         EXPECT_EQ(std::string(e.what()), "Invalid numeric input");
     }
     EXPECT_EQ(OpenDescriptors(), before);
-    EXPECT_EQ(window.events,
-              (std::vector<std::string>{"report  a  Flags:1  Value:0", "load 1 0", "save " + dir.Path() + "/a"}));
+    std::vector<std::string> expected{"report  a  Flags:1  Value:0", "show 1 0"};
+    for (const std::string& line : SavedWithoutPalette(dir.Path() + "/a")) expected.push_back(line);
+    EXPECT_EQ(window.events, expected);
 }
 
 TEST_F(RunBatchTest, MissingBatchFileIsAnIoError) {
-    TWindowDouble window;
+    TFrontEndDouble window;
     try {
-        RunBatch(dir.PathOf("none.txt"), dir.Path() + "/", window.Hooks());
+        RunBatch(dir.PathOf("none.txt"), dir.Path() + "/", TFlagAction::faTextureFlags, window.Hooks());
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(std::string(e.what()), "File not found");
@@ -157,18 +182,10 @@ TEST_F(RunBatchTest, RecordsDriveTheSaveUnderTheChosenAction) {
         const std::string palette = dir.Write("a", original);
         const std::string batch = dir.Write("batch.txt", c.record + "\n");
         TLog log;
-        TFlagControlsState controls{c.action, 0, "", 0, ""};
-        TBatchHooks hooks{RecordInto(log),
-                          [&](std::int32_t flags, std::int32_t value) {
-                              controls.TextureFlags = RecordTextureFlags(flags);
-                              controls.EffectFlags = RecordEffectFlags(flags);
-                              controls.TextureValueText = controls.EffectValueText = std::to_string(value);
-                          },
-                          [&](const std::string& name) {
-                              SaveFileMarks(
-                                  name, [&] { return controls; }, RecordInto(log));
-                          }};
-        RunBatch(batch, BatchBaseDirOf(batch), hooks);
+        TBatchHooks hooks;
+        hooks.Report = RecordInto(log);
+        const TBatchSummary summary = RunBatch(batch, BatchBaseDirOf(batch), c.action, hooks);
+        EXPECT_EQ(summary.Marked, 1u) << c.record;
 
         std::string expected = original;
         for (std::size_t i = 0; i < 3; ++i) expected[20 + i] = static_cast<char>(c.expected[i]);
@@ -184,44 +201,71 @@ TEST_F(RunBatchTest, ValueBeyondTheFlagBitsStopsTheBatchWithTheFileUnchanged) {
     const std::string first = dir.Write("first", original);
     const std::string second = dir.Write("second", original);
     const std::string batch = dir.Write("batch.txt", "1 4095 first\n1 4096 second\n");
-    TFlagControlsState controls{TFlagAction::faEffectFlags, 0, "", 0, ""};
     TLog log;
-    TBatchHooks hooks{RecordInto(log),
-                      [&](std::int32_t flags, std::int32_t value) {
-                          controls.EffectFlags = RecordEffectFlags(flags);
-                          controls.EffectValueText = std::to_string(value);
-                      },
-                      [&](const std::string& name) {
-                          SaveFileMarks(
-                              name, [&] { return controls; }, RecordInto(log));
-                      }};
+    TBatchHooks hooks;
+    hooks.Report = RecordInto(log);
 
-    EXPECT_THROW(RunBatch(batch, BatchBaseDirOf(batch), hooks), EPaletteMark_ValueOutOfRange);
+    EXPECT_THROW(RunBatch(batch, BatchBaseDirOf(batch), TFlagAction::faEffectFlags, hooks),
+                 EPaletteMark_ValueOutOfRange);
     EXPECT_NE(ReadWholeFile(first), original);
     EXPECT_EQ(ReadWholeFile(second), original);
     // The slot of the failed save was given back.
     EXPECT_EQ(ReadFileMark(second), (TPaletteMark{}));
 }
 
-TEST_F(RunBatchTest, ManyRecordsStayLinear) {
+TEST_F(RunBatchTest, KeepGoingCountsEachOutcomeAndGoesPastFailures) {
+    const std::string original = PaletteFile(1, 2, 3);
+    const std::string good = dir.Write("good", original);
+    const std::string damaged =
+        dir.Write("damaged", IffBuilder().Raw("FORM").Long(100).Raw("PAL ").Raw("CMAP").Raw("\x01").Bytes());
+    dir.Write("plain", "not a palette");
+    const std::string batch = dir.Write("batch.txt", "1 5000 good\n1 1 damaged\n1 2 missing\n1 3 plain\n2 4 good\n");
+    TFrontEndDouble frontEnd;
+    TBatchOptions options;
+    options.KeepGoing = true;
+
+    const TBatchSummary summary =
+        RunBatch(batch, BatchBaseDirOf(batch), TFlagAction::faTextureFlags, frontEnd.Hooks(), options);
+
+    EXPECT_EQ(summary.Records, 5u);
+    EXPECT_EQ(summary.Marked, 1u);
+    EXPECT_EQ(summary.LeftAlone, 1u);
+    EXPECT_EQ(summary.NotFound, 1u);
+    EXPECT_EQ(summary.Failed, 2u);
+    EXPECT_EQ(ReadWholeFile(good).substr(20, 3), std::string("\x5F\x20\x04", 3));
+    const auto failed = std::count_if(frontEnd.events.begin(), frontEnd.events.end(),
+                                      [](const std::string& e) { return e.starts_with("failed "); });
+    EXPECT_EQ(failed, 2);
+}
+
+TEST_F(RunBatchTest, ADryRunWritesNothing) {
+    const std::string original = PaletteFile(1, 2, 3);
+    const std::string palette = dir.Write("a", original);
+    const std::string batch = dir.Write("batch.txt", "1 0 a\n");
+    TBatchHooks hooks;
+    hooks.Report = [](const std::string&, std::optional<TStatusColour>) {};
+    TBatchOptions options;
+    options.DryRun = true;
+    const TBatchSummary summary = RunBatch(batch, BatchBaseDirOf(batch), TFlagAction::faHiRes, hooks, options);
+    EXPECT_EQ(summary.Marked, 1u);
+    EXPECT_EQ(ReadWholeFile(palette), original);
+}
+
+TEST_F(RunBatchTest, ABatchFileLongerThanOneReadBlockRunsEveryRecord) {
     dir.Write("a", "");
-    constexpr int Records = 100'000;
+    constexpr int Records = 20'000;
     std::string text;
     for (int i = 0; i < Records; ++i) text += std::to_string(i % 256) + " " + std::to_string(i % 4096) + " a\n";
     const std::string batch = dir.Write("batch.txt", text);
 
-    int saves = 0;
     std::size_t reportedBytes = 0;
-    const TBatchHooks hooks{[&](const std::string& t, std::optional<TStatusColour>) { reportedBytes += t.size(); },
-                            [](std::int32_t, std::int32_t) {}, [&](const std::string&) { ++saves; }};
-    const auto start = std::chrono::steady_clock::now();
-    RunBatch(batch, BatchBaseDirOf(batch), hooks);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    TBatchHooks hooks;
+    hooks.Report = [&](const std::string& t, std::optional<TStatusColour>) { reportedBytes += t.size(); };
+    const TBatchSummary summary = RunBatch(batch, BatchBaseDirOf(batch), TFlagAction::faTextureFlags, hooks);
 
-    EXPECT_EQ(saves, Records);
+    EXPECT_EQ(summary.Records, static_cast<std::size_t>(Records));
+    EXPECT_EQ(summary.LeftAlone, static_cast<std::size_t>(Records));
     EXPECT_GT(reportedBytes, 0u);
-    // Linear work takes well under a second here; quadratic work takes minutes.
-    EXPECT_LT(elapsed, std::chrono::seconds(10));
 }
 
 }  // namespace

@@ -142,17 +142,37 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(SaveTest, AnEffectValueOutOfRangeIsRefusedBeforeAnyByteIsWritten) {
-    Control<QRadioButton>("ChoiceEffectFlags")->click();
-    Box("Flag2D_1")->setChecked(true);
-    Edit("FlagValue")->setText(QStringLiteral("0"));
-    Edit("FlagEffectValue")->setText(QStringLiteral("4096"));
-    Click("ButtonSave");
-
-    const std::vector<TMessageBox> shown = TakeBoxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].Text.startsWith(QStringLiteral("EPaletteMark_ValueOutOfRange: ")))
-        << shown[0].Text.toStdString();
-    EXPECT_EQ(ReadWholeFile(path), Unmarked());
-    EXPECT_EQ(NewLog(), QStringList({"Enter save function.", "Found palette chunk."}));
+// The effect value, when it is the one written, is checked as the texture
+// value is: before anything is written or logged.
+TEST_F(SaveTest, AnEffectValueIsCheckedAsTheTextureValueIs) {
+    struct Case {
+        const char* Typed;
+        const char* BoxTitle;
+        const char* BoxText;
+        const char* FieldAfter;
+    };
+    const Case cases[] = {
+        {"4096", "Error", "The flags value must be a positive integer lower than 4096.", "4096"},
+        {"-1", "Error", "The flags value must be a positive integer lower than 4096.", "-1"},
+        {"  ", "Palette flags", "'  ' is not a valid integer value.", "  "},
+        {" ", nullptr, nullptr, "0"},
+    };
+    for (const Case& c : cases) {
+        Control<QRadioButton>("ChoiceEffectFlags")->click();
+        Edit("FlagValue")->setText(QStringLiteral("0"));
+        Edit("FlagEffectValue")->setText(QString::fromUtf8(c.Typed));
+        Click("ButtonSave");
+        const std::vector<TMessageBox> shown = TakeBoxes();
+        EXPECT_EQ(Edit("FlagEffectValue")->text(), QString::fromUtf8(c.FieldAfter)) << c.Typed;
+        if (!c.BoxTitle) {
+            EXPECT_TRUE(shown.empty()) << c.Typed;
+            EXPECT_EQ(ReadWholeFile(path).substr(20, 3), std::string("\x2D\x00\x00", 3));
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u) << c.Typed;
+        EXPECT_EQ(shown[0].Title, QString::fromUtf8(c.BoxTitle));
+        EXPECT_EQ(shown[0].Text, QString::fromUtf8(c.BoxText));
+        EXPECT_EQ(ReadWholeFile(path), Unmarked()) << c.Typed;
+        EXPECT_TRUE(NewLog().isEmpty()) << c.Typed;
+    }
 }

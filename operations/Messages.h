@@ -1,0 +1,30 @@
+// Every text the operations show the user, in one place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Messages {
+
+// Open
+inline constexpr const char* HiResSet = "Hi-res flag set !";
+inline constexpr const char* EffectSet = "Effect hack set !";
+inline constexpr const char* TextureSet = "Texture hack set !";
+inline constexpr const char* NotMarked = "Not Hacked yet";
+inline constexpr const char* NoPalette = "No palette found.";
+
+// Save
+inline constexpr const char* EnterSave = "Enter save function.";
+inline constexpr const char* FoundPalette = "Found palette chunk.";
+inline constexpr const char* Saved = "File Saved.";
+std::string TextureSaved(const std::string& name);  // "<name>: File Saved."
+std::string MapTooShort(const std::string& name);   // "<name>: Colour map too short, left alone."
+inline constexpr const char* ValueOutOfRange = "The flags value must be a positive integer lower than 4096.";
+inline constexpr const char* ValueOutOfRangeTitle = "Error";
+
+// Batch
+// "<raw name>  Flags:<flags>  Value:<value>"
+std::string BatchRecord(const std::string& rawName, std::int32_t flags, std::int32_t value);
+std::string NotFound(const std::string& name);  // "<name>: not found."
+
+}  // namespace Messages
