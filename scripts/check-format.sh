@@ -3,7 +3,7 @@
 # With --fix, formats them instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command -v clang-format-14 >/dev/null || bash scripts/install-deps.sh
+command -v clang-format-14 >/dev/null || bash scripts/install-deps.sh ci
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 if [ "${1:-}" = "--fix" ]; then
   clang-format-14 -i "${files[@]}"

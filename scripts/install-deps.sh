@@ -1,9 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with, when missing.
+# Installs the Debian packages one command needs, when missing.
+# Usage: scripts/install-deps.sh [--list] [run|test|package|ci]
+#   run      build and start the program
+#   test     run adds GoogleTest and the desktop file validators
+#   package  run adds the Debian packaging tools
+#   ci       everything: test and package, clang, libFuzzer and clang-format
+# With no set, ci. --list prints the set's packages and installs nothing.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev qt6-base-dev
-          fonts-dejavu-core clang clang-format libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file)
+list=false
+if [ "${1:-}" = "--list" ]; then
+  list=true
+  shift
+fi
+set_name="${1:-ci}"
+
+# Configuring the tree looks up the command line's header-only libraries even
+# when only the window is built, so running needs them too.
+run=(g++ cmake make pkg-config qt6-base-dev fonts-dejavu-core libcli11-dev nlohmann-json3-dev)
+test=("${run[@]}" libgtest-dev libgmock-dev desktop-file-utils appstream)
+package=("${run[@]}" dpkg-dev file)
+ci=("${test[@]}" dpkg-dev file clang clang-format libclang-rt-14-dev)
+
+case "$set_name" in
+  run) packages=("${run[@]}") ;;
+  test) packages=("${test[@]}") ;;
+  package) packages=("${package[@]}") ;;
+  ci) packages=("${ci[@]}") ;;
+  *)
+    echo "usage: $0 [--list] [run|test|package|ci]" >&2
+    exit 2
+    ;;
+esac
+
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -15,5 +48,5 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
+$sudo apt-get update -qq </dev/null
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the program and starts it.
+# Builds the program in build-run/, without the tests, and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETTE_FLAGS_BUILD_TESTS=OFF >/dev/null
-cmake --build build --target palette-flags -j "$(nproc)"
-exec ./build/app/palette-flags
+bash scripts/install-deps.sh run
+cmake --preset run >/dev/null
+cmake --build --preset run -j "$(nproc)"
+exec ./build-run/app/palette-flags

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Builds and runs every test. With --sanitize, in a separate build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds and runs every test in build/. With --sanitize, in build-sanitize/
+# with AddressSanitizer and UndefinedBehaviorSanitizer. A run that finds no
+# test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
-dir=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+preset=dev
 if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-sanitize
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DPALETTE_FLAGS_SANITIZE=ON)
+  preset=sanitize
+  # The build runs the test programs too, to list their tests.
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [--sanitize]" >&2
+  exit 2
 fi
-cmake -S . -B "$dir" "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" </dev/null
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"
+ctest --preset "$preset" --no-tests=error -j "$(nproc)" </dev/null
