@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Takes the two pictures of the window in this folder from the real program
 # under Xvfb: window.png as it starts, window-details.png after opening an
-# example palette, running the example batch and unfolding the log.
+# effect palette, running the effect batch and unfolding the log.
 # Needs xvfb, xdotool, x11-utils and imagemagick. The examples are copied
 # first, so the batch marks the copies.
 # Usage: docs/take-screenshots.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program="${1:-build}/app/palette-flags"
+program="${1:-build-run}/app/palette-flags"
 display=:99
 
 work=$(mktemp -d)
-cp examples/*.pal examples/batch.txt "$work"/
+cp examples/*.pal examples/*.txt "$work"/
 app=""
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
 xvfb=$!
@@ -56,6 +56,6 @@ choose() {  # types a name into the open file dialog
 shot docs/window.png
 click 340 28;  choose "$work/effect.pal"   # Open...
 click 30 259                              # Show details
-click 340 92;  choose "$work/batch.txt"    # Batch file...
+click 340 92;  choose "$work/effect-batch.txt"  # Batch file...
 shot docs/window-details.png
 echo "wrote docs/window.png and docs/window-details.png"

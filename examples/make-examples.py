@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the example palettes and batch file next to this script.
+"""Writes the example palettes and batch files next to this script.
 
 Each palette is an IFF FORM of type "PAL " holding a 256-colour "CMAP"; the
 first three bytes of the colour map carry the marking.
+
+Every record of a batch writes a marking of the action chosen in the window,
+so each batch fits one action and names only palettes of that kind, made for
+it: texture-batch.txt the texture-*.pal files, effect-batch.txt the
+effect-*.pal files. The four palettes to open stay as they are.
 """
 import pathlib
 import struct
@@ -38,16 +43,25 @@ EXAMPLES = {
     "hires.pal": bytes([0x0F, 0xA3, 0x00]),
     # An ordinary first colour: not marked.
     "plain.pal": bytes([0x20, 0x40, 0x60]),
+    # For the batches: a texture and an effect marking with no flags, value 0.
+    **{f"texture-{n}.pal": bytes([0x5F, 0x00, 0x00]) for n in (1, 2, 3)},
+    **{f"effect-{n}.pal": bytes([0x2D, 0x00, 0x00]) for n in (1, 2, 3)},
 }
 
 # Flag bits, value and a name relative to this folder, one record a line.
-BATCH = "1 0 plain.pal\n6 300 texture.pal\n144 7 effect.pal\n0 0 missing.pal\n"
+BATCHES = {
+    # Texture flags 1, 2, 4, 8.
+    "texture-batch.txt": "1 10 texture-1.pal\n3 42 texture-2.pal\n6 300 texture-3.pal\n",
+    # Effect flags 16, 32, 64, 128.
+    "effect-batch.txt": "128 5 effect-1.pal\n192 64 effect-2.pal\n48 300 effect-3.pal\n",
+}
 
 
 def main() -> None:
     for name, mark in EXAMPLES.items():
         (HERE / name).write_bytes(palette(mark, name))
-    (HERE / "batch.txt").write_text(BATCH)
+    for name, text in BATCHES.items():
+        (HERE / name).write_text(text)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,48 @@
-// The example palettes and batch file shipped in examples/, used on copies.
+// The example palettes and batch files shipped in examples/, used on copies.
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "WindowFixture.h"
 #include "operations/MarkingOps.h"
 
 namespace {
+
+struct TExampleRecord {
+    int Bits = 0;
+    int Value = 0;
+    std::string Name;
+};
+
+// The examples write their records in decimal, so a plain reader is enough.
+std::vector<TExampleRecord> RecordsOf(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    std::vector<TExampleRecord> records;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        TExampleRecord record;
+        EXPECT_TRUE(fields >> record.Bits >> record.Value >> record.Name) << "record '" << line << "'";
+        records.push_back(record);
+    }
+    return records;
+}
+
+// Which batch fits which action, and how a user gets there: a fresh window
+// has the texture action, and opening an effect palette chooses the effect one.
+struct TBatchCase {
+    const char* Batch;
+    const char* OpenFirst;  // nullptr: the fresh window's action
+    TFlagAction Action;
+    TMarkKind Kind;
+    int ActionBits;  // the flag bits that action reads from a record
+    int Shift;       // from those bits to the marking's flags
+};
 
 class ExamplesTest : public WindowTest {
 protected:
@@ -12,6 +50,46 @@ protected:
         WindowTest::SetUp();
         for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES_DIR))
             std::filesystem::copy_file(entry.path(), dir.PathOf(entry.path().filename().string()));
+    }
+
+    std::map<std::string, std::string> Contents() const {
+        std::map<std::string, std::string> contents;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            contents[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
+        return contents;
+    }
+
+    void RunsUnderItsActionAndTouchesNothingElse(const TBatchCase& c) {
+        const std::vector<TExampleRecord> records = RecordsOf(dir.PathOf(c.Batch));
+        ASSERT_FALSE(records.empty());
+        for (const auto& r : records) {
+            EXPECT_EQ(r.Bits & ~c.ActionBits, 0) << r.Name << ": bits the action does not read";
+            ASSERT_TRUE(std::filesystem::exists(dir.PathOf(r.Name))) << r.Name << ": no such example";
+            const auto mark = ReadFileMark(dir.PathOf(r.Name));
+            ASSERT_TRUE(mark.has_value()) << r.Name;
+            EXPECT_EQ(mark->Kind, c.Kind) << r.Name << " is not of the batch's kind";
+        }
+        const auto before = Contents();
+
+        if (c.OpenFirst) Open(dir.PathOf(c.OpenFirst));
+        ASSERT_EQ(form->Action(), c.Action);
+        Choose(dir.PathOf(c.Batch), "ButtonLoadBatch");
+
+        std::map<std::string, bool> named;
+        for (const auto& r : records) {
+            named[r.Name] = true;
+            const TPaletteMark expected{c.Kind, static_cast<std::uint8_t>(r.Bits >> c.Shift),
+                                        static_cast<std::uint16_t>(r.Value)};
+            EXPECT_EQ(ReadFileMark(dir.PathOf(r.Name)), expected) << r.Name;
+        }
+        const auto after = Contents();
+        for (const auto& [name, bytes] : before) {
+            if (!named.count(name)) {
+                EXPECT_EQ(after.at(name), bytes) << name << " changed";
+            }
+        }
+        for (const QString& line : Log())
+            EXPECT_FALSE(line.endsWith(QStringLiteral("not found."))) << line.toStdString();
     }
 };
 
@@ -31,12 +109,12 @@ TEST_F(ExamplesTest, EachExamplePaletteShowsItsMarking) {
     }
 }
 
-TEST_F(ExamplesTest, TheExampleBatchMarksEachListedFile) {
-    Choose(dir.PathOf("batch.txt"), "ButtonLoadBatch");
-    // Under the texture action the window starts with.
-    EXPECT_EQ(ReadFileMark(dir.PathOf("plain.pal")), (TPaletteMark{TMarkKind::mkTexture, 0b0001, 0}));
-    EXPECT_EQ(ReadFileMark(dir.PathOf("texture.pal")), (TPaletteMark{TMarkKind::mkTexture, 0b0110, 300}));
-    EXPECT_EQ(ReadFileMark(dir.PathOf("effect.pal")), (TPaletteMark{TMarkKind::mkTexture, 0b0000, 7}));
-    EXPECT_EQ(Log().count(QStringLiteral("Found palette chunk.")), 3);
-    EXPECT_EQ(Status(), ToQString(dir.PathOf("missing.pal")) + ": not found.");
+TEST_F(ExamplesTest, TheTextureBatchMarksItsTexturePalettesInAFreshWindow) {
+    RunsUnderItsActionAndTouchesNothingElse(
+        {"texture-batch.txt", nullptr, TFlagAction::faTextureFlags, TMarkKind::mkTexture, 0x0F, 0});
+}
+
+TEST_F(ExamplesTest, TheEffectBatchMarksItsEffectPalettesAfterAnEffectPaletteIsOpened) {
+    RunsUnderItsActionAndTouchesNothingElse(
+        {"effect-batch.txt", "effect.pal", TFlagAction::faEffectFlags, TMarkKind::mkEffect, 0xF0, 4});
 }
