@@ -86,16 +86,17 @@ struct TWatchdog::TState {
     std::mutex Lock;
     std::condition_variable Done;
     bool Finished = false;
+    std::thread Thread;
 };
 
 TWatchdog::TWatchdog(std::chrono::seconds limit) : state_(std::make_shared<TState>()) {
-    std::thread([state = state_, limit] {
+    state_->Thread = std::thread([state = state_.get(), limit] {
         std::unique_lock<std::mutex> lock(state->Lock);
         if (state->Done.wait_for(lock, limit, [&] { return state->Finished; })) return;
         ADD_FAILURE() << "the operation still blocks after " << limit.count() << " s";
         std::fflush(stdout);
         std::_Exit(1);
-    }).detach();
+    });
 }
 
 TWatchdog::~TWatchdog() {
@@ -104,6 +105,11 @@ TWatchdog::~TWatchdog() {
         state_->Finished = true;
     }
     state_->Done.notify_one();
+    // Joined, not left to end on its own: a thread still ending makes the
+    // run time open and close descriptors of its own (the sanitizers probe
+    // memory through a pipe), which a count of open files made right after
+    // would take for ours.
+    state_->Thread.join();
 }
 
 std::string MessageWithin(std::chrono::seconds limit, const std::function<void()>& operation) {
