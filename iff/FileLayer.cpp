@@ -49,6 +49,28 @@ int IoCodeFromErrno(int err) {
 namespace {
 [[noreturn]] void RaiseErrno() { throw EInOutError(IoCodeFromErrno(errno)); }
 
+std::uint64_t ReadBytesAsked = 0;
+
+// True when the folder that would hold name is there, so that a name that
+// denotes nothing is a missing file rather than a path that leads nowhere.
+bool FolderOfNameExists(const std::string& name) {
+    std::size_t end = name.size();
+    while (end > 1 && name[end - 1] == '/') --end;
+    const std::size_t slash = name.rfind('/', end - 1);
+    if (slash == std::string::npos) return true;  // the working folder
+    const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The error of a call by name: a missing folder on the way is a path not
+// found (3), a missing file in an existing folder a file not found (2).
+[[noreturn]] void RaiseNameError(const std::string& name) {
+    const int err = errno;
+    if (err == ENOENT && !FolderOfNameExists(name)) throw EInOutError(3);
+    throw EInOutError(IoCodeFromErrno(err));
+}
+
 TFileFault& Fault() {
     static TFileFault fault;
     return fault;
@@ -76,25 +98,30 @@ void SetFileFault(TFileFault fault) { Fault() = std::move(fault); }
 TFileIdentity IdentityOfName(const std::string& name) {
     CheckName(name);
     struct stat st {};
-    if (::stat(name.c_str(), &st) != 0) RaiseErrno();
+    if (::stat(name.c_str(), &st) != 0) RaiseNameError(name);
     return IdentityOf(st);
 }
 
+std::uint64_t ReadBytesAskedForTests() { return ReadBytesAsked; }
+void ResetReadBytesAskedForTests() { ReadBytesAsked = 0; }
+
 TFile TFile::OpenExisting(const std::string& name, TMode mode) {
-    CheckName(name);
-    // O_NONBLOCK so that a FIFO or device never waits here; regular files,
-    // the only ones kept, ignore it.
     const int access = mode == TMode::ReadWrite ? O_RDWR : O_RDONLY;
-    std::size_t none = 0;
-    if (const int err = InjectedError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
-    const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) RaiseErrno();
-    TFile file(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) RaiseErrno();
-    if (!S_ISREG(st.st_mode)) throw EInOutError(5);
-    file.opened_ = IdentityOf(st);
-    return file;
+    // A rename between the look and the open can put another file under the
+    // name; one more try settles an ordinary replacement.
+    for (int attempt = 0;; ++attempt) {
+        const TFileIdentity looked = IdentityOfName(name);
+        if (!looked.Regular) throw EInOutError(5);
+        std::size_t none = 0;
+        if (const int err = InjectedError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
+        // O_NONBLOCK still, in case a FIFO takes the name after the look.
+        const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) RaiseNameError(name);
+        TFile file(fd);
+        file.opened_ = file.Identity();
+        if (file.opened_.Device == looked.Device && file.opened_.Inode == looked.Inode) return file;
+        if (attempt == 1) throw EInOutError(5);
+    }
 }
 
 TFile::TFile(TFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), opened_(other.opened_) {}
@@ -118,6 +145,7 @@ std::size_t TFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t co
         std::size_t ask = count - done;
         if (const int err = InjectedError(TFileCall::Read, ask)) throw EInOutError(IoCodeFromErrno(err));
         if (ask == 0) break;
+        ReadBytesAsked += ask;
         const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, ask, offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;

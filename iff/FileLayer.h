@@ -53,8 +53,14 @@ struct TFileIdentity {
 // for a name that denotes nothing.
 TFileIdentity IdentityOfName(const std::string& name);
 
-// One open file. Only regular files are opened; anything else fails at once
-// with "File access denied" rather than blocking.
+// Test hook: the bytes asked of read calls since the last reset, so that a
+// test or a benchmark can tell how much a job reads.
+std::uint64_t ReadBytesAskedForTests();
+void ResetReadBytesAskedForTests();
+
+// One open file. Only regular files are opened: the name is looked at first,
+// and anything else is refused with "File access denied" without being
+// opened, since even a moment's open disturbs a FIFO or a device.
 class TFile {
 public:
     enum class TMode { ReadWrite, ReadOnly };
@@ -67,7 +73,8 @@ public:
     TFile& operator=(const TFile&) = delete;
     ~TFile();  // closes quietly when Close was not called
 
-    // Reads up to count bytes at offset; returns how many arrived.
+    // Reads up to count bytes at offset; returns how many arrived (fewer
+    // only where the file ends).
     std::size_t ReadCounted(std::int64_t offset, void* buffer, std::size_t count);
     // Reads exactly count bytes or fails with "Read beyond end of file".
     void ReadExact(std::int64_t offset, void* buffer, std::size_t count);

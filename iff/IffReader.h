@@ -1,21 +1,28 @@
 // Sequential, chunk-by-chunk access to IFF files through numbered slots, and
-// single-byte reads and writes inside a chunk's data. No file stays open
-// between calls: each call opens the slot's file, works and closes it.
+// single-byte reads and writes inside a chunk's data. A taken slot may keep
+// its file open from one call to the next; every call first confirms once,
+// by name, that the name still denotes that file, opens it afresh otherwise,
+// and reads what it needs afresh. Nothing read is kept between calls.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "iff/FileLayer.h"
+#include "iff/IffErrors.h"
 
 inline constexpr int MaxIffSlots = 32;
+
+// A read-only slot opens its file for reading only, so that a file nobody
+// may write can still be looked at; every write through it is refused.
+enum class TIffAccess { ReadWrite, ReadOnly };
 
 struct TIffSlot {
     std::string FileName;
     bool Free = false;  // the table starts zero-filled: taken until IffInit
     std::int32_t Pos = 0;
+    TIffAccess Access = TIffAccess::ReadWrite;
 };
 
 // Slot 0 is never handed out; slots 1..32 are the table.
@@ -33,28 +40,21 @@ using TChunkId = std::array<char, 4>;
 // "PAL " -> {'P','A','L',' '}
 constexpr TChunkId ChunkId(const char (&text)[5]) { return {text[0], text[1], text[2], text[3]}; }
 
-class EIffReader_NoFreeFileHandles : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-class EIffReader_ErrorInForm : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-class EIffReader_ErrorInChunk : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-// A byte position beyond the 32-bit offsets of the format.
-class EIffReader_OffsetOutOfRange : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 void IffInit();
-int IffOpen(const std::string& name);
+int IffOpen(const std::string& name, TIffAccess access = TIffAccess::ReadWrite);
 void IffClose(int slot);
 void IffRewind(int slot);
 bool IffNextChunk(int slot, TIffChunk& chunk);
+// Each is one call: the file is confirmed once and its headers walked as
+// IffNextChunk would walk them one call at a time, with the same results,
+// cursor, descriptor and errors.
 bool IffFindChunk(int slot, TIffChunk& chunk, const TChunkId& id);
 bool IffFindChunkKind(int slot, TIffChunk& chunk, const TChunkId& id, std::int32_t headerLen);
 int IffReadByte(int slot, const TIffChunk& chunk, std::int32_t index);
+// Writes go only into the file in which the slot's scan (its scanning calls
+// since IffOpen or IffRewind) found its chunks, unchanged since but for the
+// slot's own writes; otherwise they raise EIffReader_FileChanged and write
+// nothing. Through a read-only slot they raise "File access denied".
 void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int value);
 // Writes count bytes in one write, only when they lie wholly inside the
 // file; returns false (writing nothing) when they would reach past its end.
@@ -65,7 +65,8 @@ std::uint32_t SwapLong(std::uint32_t value);
 // Gives a slot back when it goes out of scope, on every path.
 class TIffSlotGuard {
 public:
-    explicit TIffSlotGuard(const std::string& name) : slot_(IffOpen(name)) {}
+    explicit TIffSlotGuard(const std::string& name, TIffAccess access = TIffAccess::ReadWrite)
+        : slot_(IffOpen(name, access)) {}
     ~TIffSlotGuard() { IffClose(slot_); }
     TIffSlotGuard(const TIffSlotGuard&) = delete;
     TIffSlotGuard& operator=(const TIffSlotGuard&) = delete;

@@ -1,12 +1,17 @@
-// The file behind a taken slot, kept open between reader calls for speed.
-// Each call first confirms by name that the name still denotes the same,
-// unchanged file (device, inode, size, modification and change times);
-// otherwise the file is opened afresh. So every call acts on the file the
-// name denotes at that moment, as if it had opened it itself.
+// The file behind a taken slot. Its descriptor may be kept from one reader
+// call to the next, but each call first confirms once, by name, that the
+// name still denotes the same file (device and inode), and opens it afresh
+// otherwise; contents are always read afresh. So every call acts on the file
+// the name denotes at that moment, as if it had opened it itself.
+//
+// Writes are held to more: bytes placed by a scan of one file must never
+// land in another. The slot keeps the stamp of the file as its scan saw it,
+// and a write goes only into that file, unchanged since but for the slot's
+// own writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,26 +19,37 @@
 
 class TSlotFile {
 public:
-    // Makes the descriptor refer to what name denotes now, opening it for
-    // reading and writing when needed; raises EInOutError as an open would.
-    void Attach(const std::string& name);
+    // Makes the descriptor refer to what name denotes now, opening it when
+    // needed; raises EInOutError as an open would.
+    void Confirm(const std::string& name, TFile::TMode mode);
+    // The file as this call's confirmation found it.
+    const TFileIdentity& Now() const { return now_; }
+    // Reads up to count bytes at offset, none past the confirmed end.
     std::size_t ReadCounted(std::int64_t offset, void* buffer, std::size_t count);
-    void Write(std::int64_t offset, const void* buffer, std::size_t count);
-    std::int64_t Size() const { return identity_.Size; }
-    // Closes the file quietly; nothing was left unwritten, every write was checked.
+
+    // A scanning call: the file as it stands now is what the scan saw. A
+    // scan that saw the file in two states has found chunks of either, so
+    // nothing may be written on its strength.
+    void NoteScanned();
+    // A scan from the start begins.
+    void ForgetScan();
+    // Raises EIffReader_FileChanged, naming the file, unless the file is
+    // the one the scan saw and as it saw it.
+    void RequireAsScanned(const std::string& name) const;
+    // Writes all count bytes; the file as they leave it stays the scan's.
+    // When the write fails, `before` (the count bytes that were there, or
+    // nullptr) is put back, since part of the span may have gone out.
+    void Write(std::int64_t offset, const void* buffer, const void* before, std::size_t count);
+
+    // Closes the file quietly; nothing was left unwritten, every write was
+    // checked. What the scan saw is kept.
     void Drop() noexcept;
+    // Closes the file and forgets the scan: the slot is given back.
+    void Reset() noexcept;
 
 private:
-    static constexpr std::size_t BlockSize = 64 * 1024;
-
     std::optional<TFile> file_;
-    TFileIdentity identity_;
-    // Bytes read since the file was last confirmed unchanged: blockUsed_ of
-    // them from blockOffset_. The buffer is allocated once and not filled
-    // with zeros first, so a refill costs only the read.
-    std::unique_ptr<unsigned char[]> block_;
-    std::size_t blockUsed_ = 0;
-    std::int64_t blockOffset_ = 0;
-    bool blockReachesEnd_ = false;
-    bool blockKept_ = false;
+    TFileIdentity now_;
+    std::optional<TFileIdentity> scanned_;
+    bool scannedTwoStates_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -172,15 +173,10 @@ TEST_F(FaultTest, FortyFailingFilesInARowThenAGoodOne) {
 
 // ---- A file cut short after the scan found its colour map --------------------
 
-struct TTruncation {
-    off_t Size;
-    bool Written;  // all three bytes of the marking still fit
-};
+class TruncatedBeforeTheWrite : public FaultTest, public testing::WithParamInterface<off_t> {};
 
-class TruncatedBeforeTheWrite : public FaultTest, public testing::WithParamInterface<TTruncation> {};
-
-TEST_P(TruncatedBeforeTheWrite, NeverGrowsTheFileAndWritesOnlyWhatStillFits) {
-    const TTruncation t = GetParam();
+TEST_P(TruncatedBeforeTheWrite, IsSeenAndNothingIsWritten) {
+    const off_t size = GetParam();
     const std::string original = PaletteFile(1, 2, 3);
     const std::string path = site.Dir().Write("p.pal", original);
     std::vector<std::string> log;
@@ -191,22 +187,25 @@ TEST_P(TruncatedBeforeTheWrite, NeverGrowsTheFileAndWritesOnlyWhatStillFits) {
     options.Tick = [&] {
         if (cut) return;
         cut = true;
-        if (::truncate(path.c_str(), t.Size) != 0) ADD_FAILURE() << "truncate failed";
+        if (::truncate(path.c_str(), size) != 0) ADD_FAILURE() << "truncate failed";
     };
-    SaveFileMarks(
-        path, TextureRequest, [&](const std::string& text, std::optional<TStatusColour>) { log.push_back(text); },
-        options);
 
-    std::string expected = original.substr(0, static_cast<std::size_t>(t.Size));
-    if (t.Written) expected.replace(FirstMapData, 3, "\x5F\x51\x2C");
-    EXPECT_EQ(ReadWholeFile(path), expected);
-    EXPECT_EQ(log.back(), path + (t.Written ? ": File Saved." : ": Colour map too short, left alone."));
+    const std::string message = MessageWithin(5s, [&] {
+        SaveFileMarks(
+            path, TextureRequest, [&](const std::string& text, std::optional<TStatusColour>) { log.push_back(text); },
+            options);
+    });
+
+    EXPECT_EQ(message, "EIffReader_FileChanged: " + path + " changed since it was read; nothing written");
+    EXPECT_EQ(ReadWholeFile(path), original.substr(0, static_cast<std::size_t>(size)));
+    EXPECT_EQ(std::count(log.begin(), log.end(), path + ": File Saved."), 0);
     ExpectNothingKeptAndGoodOperationsWork();
 }
 
+// Cut before the map's header, inside it, inside the marking, just after it.
 INSTANTIATE_TEST_SUITE_P(Sizes, TruncatedBeforeTheWrite,
-                         testing::Values(TTruncation{0, false}, TTruncation{FirstMapData, false},
-                                         TTruncation{FirstMapData + 2, false}, TTruncation{FirstMapData + 3, true}),
-                         [](const auto& info) { return "To" + std::to_string(info.param.Size); });
+                         testing::Values(off_t{0}, off_t{FirstMapData}, off_t{FirstMapData + 2},
+                                         off_t{FirstMapData + 3}, off_t{100}),
+                         [](const auto& info) { return "To" + std::to_string(info.param); });
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "iff/FileLayer.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +80,8 @@ TEST(FileLayer, OpensOnlyExistingRegularFilesAndNeverWaits) {
     ASSERT_EQ(mkfifo(dir.PathOf("fifo").c_str(), 0600), 0);
 
     EXPECT_EQ(CodeOfOpen(dir.PathOf("missing.iff")), 2);
+    EXPECT_EQ(CodeOfOpen(dir.PathOf("no-folder/missing.iff")), 3);  // a path not found
+    EXPECT_EQ(CodeOfOpen(dir.PathOf("no-folder/deeper/missing.iff")), 3);
     EXPECT_EQ(CodeOfOpen(file + "/below-a-file"), 3);
     EXPECT_EQ(CodeOfOpen(""), 3);
     EXPECT_EQ(CodeOfOpen(dir.Path()), 5);          // a directory
@@ -83,6 +90,53 @@ TEST(FileLayer, OpensOnlyExistingRegularFilesAndNeverWaits) {
     EXPECT_EQ(CodeOfOpen(file), 0);
     // Nothing was created along the way.
     EXPECT_FALSE(FileExists(dir.PathOf("missing.iff")));
+}
+
+TEST(FileLayer, NamesThatAreNoRegularFilesAreRefusedWithoutAnOpen) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.PathOf("fifo").c_str(), 0600), 0);
+    int opens = 0;
+    SetFileFault([&](TFileCall call, std::size_t&) {
+        opens += call == TFileCall::Open;
+        return 0;
+    });
+    for (const std::string& name : {dir.PathOf("fifo"), dir.Path(), std::string("/dev/zero")})
+        EXPECT_EQ(CodeOfOpen(name), 5) << name;
+    SetFileFault({});
+    EXPECT_EQ(opens, 0);
+}
+
+TEST(FileLayer, AFifoWithAWriterWaitingIsLeftAlone) {
+    TempDir dir;
+    const std::string fifo = dir.PathOf("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Every open of the FIFO that completes is recorded as it happens.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, fifo.c_str(), IN_OPEN) < 0) GTEST_SKIP() << "no inotify here";
+    // A writer waits in open() until some reader opens the FIFO.
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        _exit(fd >= 0 ? 0 : 1);
+    }
+
+    EXPECT_EQ(CodeOfOpen(fifo), 5);
+    IffInit();
+    const int slot = IffOpen(fifo, TIffAccess::ReadOnly);
+    TIffChunk c;
+    EXPECT_THROW(IffNextChunk(slot, c), EInOutError);
+    IffClose(slot);
+
+    // No open of the FIFO completed, ours or a writer's released by ours.
+    inotify_event event{};
+    EXPECT_LT(::read(watch, &event, sizeof event), 0);
+    EXPECT_EQ(errno, EAGAIN);
+    int status = 0;
+    EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer was let through";
+    ::kill(writer, SIGKILL);
+    waitpid(writer, &status, 0);
+    ::close(watch);
 }
 
 TEST(FileLayer, ReadOnlyFileIsAccessDeniedEvenForReading) {
@@ -157,6 +211,23 @@ TEST(FileLayerFaults, AShortWriteOfAColourMapLeavesItAsItWas) {
     SetFileFault({});
     IffClose(slot);
     EXPECT_TRUE(ReadWholeFile(name) == original) << "the colour map was left half-written";
+}
+
+TEST(FileLayerFaults, AfterAWriteFailedAndWasPutBackTheSlotMayWriteAgain) {
+    TempDir dir;
+    IffInit();
+    const std::string name = dir.Write("p.iff", PaletteFile(0x5F, 0x30, 0x2A));
+    const int slot = IffOpen(name);
+    TIffChunk c;
+    ASSERT_TRUE(IffFindChunkKind(slot, c, ChunkId("CMAP"), 8));
+    const std::uint8_t bytes[] = {0x2D, 0x40, 0x00};
+    SetFileFault(FailingWrite(1, 1, ENOSPC));
+    EXPECT_THROW(IffWriteBytesInside(slot, c, 0, bytes, 3), EInOutError);
+    SetFileFault({});
+    // The put back is the slot's own write, no change by someone else.
+    EXPECT_TRUE(IffWriteBytesInside(slot, c, 0, bytes, 3));
+    IffClose(slot);
+    EXPECT_EQ(ReadWholeFile(name), PaletteFile(0x2D, 0x40, 0x00));
 }
 
 TEST(FileLayerFaults, InjectedErrorsMapOntoTheTable) {

@@ -1,8 +1,15 @@
 #include "iff/IffReader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "IffBuilder.h"
@@ -106,34 +113,41 @@ TEST_F(IffReaderTest, EndOfChunks) {
     EXPECT_EQ(IffSlots[slot].Pos, 10 + 4);  // stays just past the zero id
 }
 
-TEST_F(IffReaderTest, TruncatedHeadersRaiseWithExactMessages) {
-    const std::string form = IffBuilder().Raw("FORM").Long(20).Raw("PA").Bytes();
-    EXPECT_EQ(MessageOf<EIffReader_ErrorInForm>(OpenFile(form)),
-              "EIffReader_ErrorInForm: Error in Form \"PA\" at offset 0");
-
-    const std::string noType = IffBuilder().Raw("FORM").Long(20).Bytes();
-    EXPECT_EQ(MessageOf<EIffReader_ErrorInForm>(OpenFile(noType)),
-              "EIffReader_ErrorInForm: Error in Form \"\" at offset 0");
-
-    // A CMAP at offset 28 whose size is cut short.
-    const std::string chunk = IffBuilder()
-                                  .Raw("FORM")
-                                  .Long(100)
-                                  .Raw("PAL ")
-                                  .Chunk("BODY", std::string(8, 'b'))
-                                  .Raw("CMAP")
-                                  .Raw("\0\0")
-                                  .Bytes();
-    EXPECT_EQ(MessageOf<EIffReader_ErrorInChunk>(OpenFile(chunk)),
-              "EIffReader_ErrorInChunk: Error in Chunk \"CMAP\" at offset 1C");
-
-    // "FORM" alone: the size read is not counted.
+TEST_F(IffReaderTest, TruncatedHeadersRaiseWithExactMessagesAndTheCursorPastTheId) {
+    struct TCase {
+        std::string Bytes;
+        std::string Error;
+        std::int32_t Pos;  // the header's start + 4: the id was read
+    };
+    const TCase cases[] = {
+        {IffBuilder().Raw("FORM").Long(20).Raw("PA").Bytes(),
+         "EIffReader_ErrorInForm: Error in Form \"PA\" at offset 0", 4},
+        {IffBuilder().Raw("FORM").Long(20).Bytes(), "EIffReader_ErrorInForm: Error in Form \"\" at offset 0", 4},
+        // A CMAP at offset 28 whose size is cut short.
+        {IffBuilder()
+             .Raw("FORM")
+             .Long(100)
+             .Raw("PAL ")
+             .Chunk("BODY", std::string(8, 'b'))
+             .Raw("CMAP")
+             .Raw(std::string("\0\0", 2))
+             .Bytes(),
+         "EIffReader_ErrorInChunk: Error in Chunk \"CMAP\" at offset 1C", 28 + 4},
+        // "FORM" alone: the size read is not counted.
+        {"FORM", "Read beyond end of file", 4},
+        {IffBuilder().Chunk("BODY", "").Raw("FORM").Raw("xy").Bytes(), "Read beyond end of file", 8 + 4},
+    };
+    for (const TCase& c : cases) {
+        const int slot = OpenFile(c.Bytes);
+        EXPECT_EQ(MessageOf<std::exception>(slot), c.Error);
+        EXPECT_EQ(IffSlots[slot].Pos, c.Pos) << c.Error;
+        IffClose(slot);
+    }
     try {
         ScanAll(OpenFile("FORM"));
         FAIL() << "no exception";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.ErrorCode(), 100);
-        EXPECT_STREQ(e.what(), "Read beyond end of file");
     }
 }
 
@@ -220,6 +234,233 @@ TEST_F(IffReaderTest, BytePositionsOutsideTheOffsetsAreRefused) {
     EXPECT_THROW(IffWriteByte(slot, c, 100, 0), EIffReader_OffsetOutOfRange);
     c.Offset = 0;
     EXPECT_THROW(IffReadByte(slot, c, -9), EIffReader_OffsetOutOfRange);
+}
+
+// ---- One call per search ----------------------------------------------------
+
+// What a search gave: its result, the descriptor, the cursor, and the error
+// (type and message) that stopped it.
+struct TSearch {
+    bool Found = false;
+    Seen Chunk{};
+    std::int32_t Pos = 0;
+    std::string Error;
+    friend bool operator==(const TSearch&, const TSearch&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TSearch& s) {
+    return os << (s.Found ? "found " : "not found ") << s.Chunk << ", pos " << s.Pos << ' ' << s.Error;
+}
+
+template <class F>
+TSearch Searched(int slot, TIffChunk& c, F&& search) {
+    TSearch result;
+    try {
+        result.Found = search();
+    } catch (const std::exception& e) {
+        result.Error = std::string(typeid(e).name()) + ": " + e.what();
+    }
+    result.Chunk = {std::string(c.Id.data(), 4), c.Offset, c.Size, c.HeaderLen};
+    result.Pos = IffSlots[slot].Pos;
+    return result;
+}
+
+// The searches as they are defined: IffNextChunk called until a chunk fits.
+bool StepwiseFind(int slot, TIffChunk& c, const TChunkId& id, std::optional<std::int32_t> headerLen) {
+    while (IffNextChunk(slot, c))
+        if (c.Id == id && (!headerLen || c.HeaderLen == *headerLen)) return true;
+    c.Offset = -1;
+    c.Size = -1;
+    return false;
+}
+
+// Headers of every length and alignment, a FORM now and then, colour maps
+// among them: the walks of the searches below cross the ends of their reads
+// at every place inside a header.
+std::string HeadersAtEveryAlignment() {
+    IffBuilder b;
+    b.Raw("FORM").Long(0).Raw("PAL ");
+    for (int i = 0; i < 60; ++i) {
+        if (i % 11 == 5) b.Raw("FORM").Long(0).Raw("ILBM");
+        b.Chunk(i % 7 == 3 ? "CMAP" : "DATA", std::string(static_cast<std::size_t>(i % 14), 'd'));
+    }
+    return b.Chunk("TAIL", "end").Bytes();
+}
+
+TEST_F(IffReaderTest, EachSearchIsOneCallThatGivesWhatIffNextChunkGivesInALoop) {
+    const std::string whole = HeadersAtEveryAlignment();
+    const std::string name = dir.PathOf("walk.iff");
+    // Every way the file can be cut short, so that every header is met cut
+    // at every place, whichever read it falls into.
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        dir.Write("walk.iff", whole.substr(0, length));
+        const int one = IffOpen(name), stepwise = IffOpen(name);
+        TIffChunk a, b;
+        const auto both = [&](const TChunkId& id, std::optional<std::int32_t> headerLen) {
+            const TSearch got = Searched(one, a, [&] {
+                return headerLen ? IffFindChunkKind(one, a, id, *headerLen) : IffFindChunk(one, a, id);
+            });
+            const TSearch want = Searched(stepwise, b, [&] { return StepwiseFind(stepwise, b, id, headerLen); });
+            EXPECT_EQ(got, want) << "file cut to " << length << " bytes";
+            return got.Found;
+        };
+        if (both(ChunkId("PAL "), 12)) {
+            while (both(ChunkId("CMAP"), 8)) {}
+        }
+        IffRewind(one);
+        IffRewind(stepwise);
+        both(ChunkId("ILBM"), std::nullopt);
+        both(ChunkId("NONE"), std::nullopt);
+        both(ChunkId("NONE"), std::nullopt);  // again, from where the last one ended
+        IffClose(one);
+        IffClose(stepwise);
+    }
+}
+
+TEST_F(IffReaderTest, ReadsAskForNotMuchMoreThanTheWalkCrosses) {
+    // A save's pattern: one search per colour map, each finding the next
+    // header. A read of more than a header per call would multiply this.
+    IffBuilder maps;
+    maps.Raw("FORM").Long(0).Raw("PAL ");
+    for (int i = 0; i < 5000; ++i) maps.Chunk("CMAP", "rgb_");
+    const int slot = OpenFile(maps.Bytes());
+    TIffChunk c;
+    ResetReadBytesAskedForTests();
+    int found = 0;
+    while (IffFindChunkKind(slot, c, ChunkId("CMAP"), 8)) ++found;
+    EXPECT_EQ(found, 5000);
+    EXPECT_LE(ReadBytesAskedForTests(), 2 * maps.Size());
+
+    // One walk over large chunks reads a bounded amount per header.
+    IffBuilder large;
+    for (int i = 0; i < 8; ++i) large.Chunk("BODY", std::string(200 * 1024, 'b'));
+    const int other = OpenFile(large.Bytes());
+    ResetReadBytesAskedForTests();
+    EXPECT_FALSE(IffFindChunk(other, c, ChunkId("NONE")));
+    EXPECT_LE(ReadBytesAskedForTests(), 8u * 64 * 1024);
+
+    // IffNextChunk on its own reads one header.
+    IffRewind(other);
+    ResetReadBytesAskedForTests();
+    ASSERT_TRUE(IffNextChunk(other, c));
+    EXPECT_EQ(ReadBytesAskedForTests(), 12u);
+}
+
+TEST_F(IffReaderTest, AReadOnlySlotReadsAndRefusesEveryWrite) {
+    const std::string original = PaletteFile(0x5F, 0x10, 0x00);
+    const std::string name = dir.Write("p.iff", original);
+    const TIffSlotGuard guard(name, TIffAccess::ReadOnly);
+    TIffChunk c;
+    ASSERT_TRUE(IffFindChunkKind(guard.Slot(), c, ChunkId("CMAP"), 8));
+    EXPECT_EQ(IffReadByte(guard.Slot(), c, 0), 0x5F);
+    const std::uint8_t bytes[] = {1, 2, 3};
+    for (const auto& write :
+         std::vector<std::function<void()>>{[&] { IffWriteBytesInside(guard.Slot(), c, 0, bytes, 3); },
+                                            [&] { IffWriteByte(guard.Slot(), c, 0, 1); }}) {
+        try {
+            write();
+            ADD_FAILURE() << "no exception";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode(), 5);
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(name), original);
+}
+
+TEST_F(IffReaderTest, AReadOnlySlotReadsAFileNobodyMayWrite) {
+    const std::string name = dir.Write("locked.iff", PaletteFile(0x2D, 0x40, 0x00));
+    if (std::system(("chattr +i '" + name + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no chattr here";
+    TIffChunk c;
+    int readOnly = 0;
+    EXPECT_THROW(
+        {
+            const TIffSlotGuard guard(name);
+            IffFindChunkKind(guard.Slot(), c, ChunkId("PAL "), 12);
+        },
+        EInOutError);
+    {
+        const TIffSlotGuard guard(name, TIffAccess::ReadOnly);
+        EXPECT_TRUE(IffFindChunkKind(guard.Slot(), c, ChunkId("CMAP"), 8));
+        readOnly = IffReadByte(guard.Slot(), c, 0);
+    }
+    [[maybe_unused]] int rc = std::system(("chattr -i '" + name + "'").c_str());
+    EXPECT_EQ(readOnly, 0x2D);
+}
+
+// ---- The end of the 32-bit offsets ---------------------------------------------
+
+TEST_F(IffReaderTest, AScanIntoTheEndOfTheOffsetsEndsThereOrSaysSo) {
+    // A sparse file past 2 GiB; a chunk's data runs up to `end`, where the
+    // file holds `next` (and zeros after it) or nothing but zeros.
+    struct TCase {
+        const char* Label;
+        std::int64_t End;
+        std::string Next;
+        std::vector<Seen> Chunks;  // after PAL and CMAP
+        std::string Error;
+        std::int32_t Pos;  // the cursor afterwards
+    };
+    const std::int64_t dataStart = 12 + 12 + 8;  // FORM, CMAP with 4 bytes, BIG_ header
+    const auto big = [&](std::int64_t end) { return Seen{"BIG_", 24, std::int32_t(end - dataStart), 8}; };
+    const TCase cases[] = {
+        {"no room for an id", 0x7FFFFFFC, "CMAP", {big(0x7FFFFFFC)}, "", 0x7FFFFFFC},
+        {"zeros where no id fits", 0x7FFFFFFC, "", {big(0x7FFFFFFC)}, "", 0x7FFFFFFC},
+        {"a zero id in the last place", 0x7FFFFFF8, "", {big(0x7FFFFFF8)}, "", 0x7FFFFFFC},
+        {"a header across the end",
+         0x7FFFFFF8,
+         "DATA",
+         {big(0x7FFFFFF8)},
+         "EIffReader_OffsetOutOfRange: The header at offset 7FFFFFF8 runs past the file's 32-bit offsets",
+         0x7FFFFFFC},
+        {"a chunk past the end",
+         0x7FFFFFF0,
+         IffBuilder().Raw("DATA").Long(8).Bytes(),
+         {big(0x7FFFFFF0)},
+         "EIffReader_ErrorInChunk: Error in Chunk \"DATA\" at offset 7FFFFFF0",
+         0x7FFFFFF4},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const std::string name = dir.PathOf("sparse.iff");
+        const std::string head = IffBuilder()
+                                     .Raw("FORM")
+                                     .Long(4)
+                                     .Raw("PAL ")
+                                     .Chunk("CMAP", "rgb_")
+                                     .Raw("BIG_")
+                                     .Long(std::uint32_t(c.End - dataStart))
+                                     .Bytes();
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const bool made = ::ftruncate(fd, 3LL << 30) == 0 &&
+                          ::pwrite(fd, head.data(), head.size(), 0) == ssize_t(head.size()) &&
+                          ::pwrite(fd, c.Next.data(), c.Next.size(), c.End) == ssize_t(c.Next.size());
+        ::close(fd);
+        if (!made) GTEST_SKIP() << "this file system refuses a sparse file of 3 GiB";
+
+        const int slot = IffOpen(name);
+        std::vector<Seen> want = {{"PAL ", 0, 4, 12}, {"CMAP", 12, 4, 8}};
+        want.insert(want.end(), c.Chunks.begin(), c.Chunks.end());
+        std::vector<Seen> seen;
+        std::string error;
+        TIffChunk chunk;
+        try {
+            while (IffNextChunk(slot, chunk))
+                seen.push_back({std::string(chunk.Id.data(), 4), chunk.Offset, chunk.Size, chunk.HeaderLen});
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(seen, want);
+        EXPECT_EQ(error, c.Error);
+        EXPECT_EQ(IffSlots[slot].Pos, c.Pos);
+        // Where it ended, a search ends too, or raises the same again.
+        if (error.empty()) {
+            EXPECT_FALSE(IffFindChunkKind(slot, chunk, ChunkId("PAL "), 12));
+            EXPECT_EQ(IffSlots[slot].Pos, c.Pos);
+        }
+        IffClose(slot);
+        std::remove(name.c_str());
+    }
 }
 
 TEST(SwapLong, ReversesTheBytes) {

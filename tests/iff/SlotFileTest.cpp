@@ -1,8 +1,14 @@
-// The reader keeps a slot's file open between calls; every call must still act
-// on the file the name denotes at that moment.
+// The reader may keep a slot's file open between calls. Every call must
+// still act on the file the name denotes at that moment; a write must go
+// into the file its chunk was found in, as it was found, or nowhere.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -12,23 +18,63 @@
 
 namespace {
 
+const std::string Original = PaletteFile(0x5F, 0x10, 0x00);
+
 class SlotFileTest : public testing::Test {
 protected:
     void SetUp() override {
         IffInit();
-        name = dir.Write("p.iff", PaletteFile(0x5F, 0x10, 0x00));
+        name = dir.Write("p.iff", Original);
         slot = IffOpen(name);
-        ASSERT_TRUE(IffFindChunkKind(slot, chunk, ChunkId("PAL "), 12));
-        ASSERT_TRUE(IffFindChunkKind(slot, chunk, ChunkId("CMAP"), 8));
+        Scan();
         ASSERT_EQ(IffReadByte(slot, chunk, 0), 0x5F);  // now open and read
     }
     void TearDown() override { IffInit(); }
+
+    void Scan() {
+        IffRewind(slot);
+        ASSERT_TRUE(IffFindChunkKind(slot, chunk, ChunkId("PAL "), 12));
+        ASSERT_TRUE(IffFindChunkKind(slot, chunk, ChunkId("CMAP"), 8));
+    }
+
+    // The message of the write's error, or "" when it wrote.
+    std::string WriteError(bool single = false) {
+        const std::uint8_t bytes[] = {0x2D, 0x90, 0x07};
+        try {
+            if (single)
+                IffWriteByte(slot, chunk, 0, bytes[0]);
+            else
+                EXPECT_TRUE(IffWriteBytesInside(slot, chunk, 0, bytes, 3));
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
 
     TempDir dir;
     std::string name;
     int slot = 0;
     TIffChunk chunk;
 };
+
+void Overwrite(const std::string& path, std::size_t at, const std::string& bytes) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at));
+    f << bytes;
+}
+
+// Sets the file's modification time `seconds` away from what it is, as an
+// edit made that much later would; changes within one tick of the file
+// system's clock leave the times alone, and a test cannot wait for a tick.
+void ShiftModified(const std::string& path, int seconds) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec += seconds;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// ---- Between two calls, reads see the file the name denotes now ---------------
 
 TEST_F(SlotFileTest, AFileRenamedOverTheNameIsTheOneRead) {
     const std::string other = dir.Write("other.iff", PaletteFile(0x2D, 0x40, 0x00));
@@ -37,12 +83,20 @@ TEST_F(SlotFileTest, AFileRenamedOverTheNameIsTheOneRead) {
 }
 
 TEST_F(SlotFileTest, AChangeInPlaceIsSeen) {
-    {
-        std::fstream f(name, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(20);
-        f.put('\x0F');
-    }
+    Overwrite(name, 20, "\x0F");
     EXPECT_EQ(IffReadByte(slot, chunk, 0), 0x0F);
+}
+
+TEST_F(SlotFileTest, AFileGrownIsScannedToItsNewEnd) {
+    EXPECT_FALSE(IffFindChunkKind(slot, chunk, ChunkId("CMAP"), 8));
+    std::ofstream(name, std::ios::app | std::ios::binary) << IffBuilder().Chunk("CMAP", "abcd").Bytes();
+    IffRewind(slot);
+    TIffChunk c;
+    ASSERT_TRUE(IffFindChunkKind(slot, c, ChunkId("PAL "), 12));
+    ASSERT_TRUE(IffFindChunkKind(slot, c, ChunkId("CMAP"), 8));
+    ASSERT_TRUE(IffFindChunkKind(slot, c, ChunkId("CMAP"), 8));
+    EXPECT_EQ(c.Offset, static_cast<std::int32_t>(Original.size()));
+    EXPECT_EQ(IffReadByte(slot, c, 3), 'd');
 }
 
 TEST_F(SlotFileTest, ARemovedFileIsNotFound) {
@@ -55,20 +109,114 @@ TEST_F(SlotFileTest, ARemovedFileIsNotFound) {
     }
 }
 
-TEST_F(SlotFileTest, AFileMadeReadOnlyRefusesTheNextCall) {
+TEST_F(SlotFileTest, AFileMadeImmutableRefusesTheNextWrite) {
     if (std::system(("chattr +i '" + name + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no chattr here";
-    const std::uint8_t bytes[] = {1, 2, 3};
-    EXPECT_THROW(IffWriteBytesInside(slot, chunk, 0, bytes, 3), EInOutError);
+    // Scanned afresh, so that only the file's new state can refuse the write.
+    Scan();
+    int code = 0;
+    try {
+        const std::uint8_t bytes[] = {1, 2, 3};
+        IffWriteBytesInside(slot, chunk, 0, bytes, 3);
+    } catch (const EInOutError& e) {
+        code = e.ErrorCode();
+    }
     [[maybe_unused]] int rc = std::system(("chattr -i '" + name + "'").c_str());
-    EXPECT_EQ(ReadWholeFile(name), PaletteFile(0x5F, 0x10, 0x00));
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(ReadWholeFile(name), Original);
 }
 
+// ---- Writes go into the file as the scan found it, or nowhere -----------------
+
 TEST_F(SlotFileTest, WritesAreSeenByLaterReadsAndTheScanGoesOn) {
-    const std::uint8_t bytes[] = {0x2D, 0x90, 0x07};
-    ASSERT_TRUE(IffWriteBytesInside(slot, chunk, 0, bytes, 3));
+    ASSERT_EQ(WriteError(), "");
     EXPECT_EQ(IffReadByte(slot, chunk, 1), 0x90);
+    // The slot's own write is no change that refuses the next one.
+    IffWriteByte(slot, chunk, 2, 0x08);
     EXPECT_FALSE(IffFindChunkKind(slot, chunk, ChunkId("CMAP"), 8));
-    EXPECT_EQ(ReadWholeFile(name), PaletteFile(0x2D, 0x90, 0x07));
+    EXPECT_EQ(ReadWholeFile(name), PaletteFile(0x2D, 0x90, 0x08));
+}
+
+struct TChange {
+    const char* Label;
+    // Changes the file named between the scan and the write.
+    std::function<void(const TempDir& dir, const std::string& name)> Make;
+};
+
+const TChange Changes[] = {
+    {"ReplacedByARename",
+     [](const TempDir& dir, const std::string& name) {
+         const std::string other = dir.Write("other.iff", "keep this text exactly, and nothing else in it");
+         ASSERT_EQ(std::rename(other.c_str(), name.c_str()), 0);
+     }},
+    {"RewrittenWithOtherContents",
+     [](const TempDir& dir, const std::string&) {
+         dir.Write("p.iff", IffBuilder().Raw("FORM").Long(4).Raw("ILBM").Chunk("BODY", "text of another file").Bytes());
+     }},
+    {"RewrittenWithTheSameLengthLater",
+     [](const TempDir& dir, const std::string& name) {
+         dir.Write("p.iff", PaletteFile(0x0F, 0xA3, 0x00));
+         ShiftModified(name, 1);
+     }},
+    {"CutShort", [](const TempDir&, const std::string& name) { ASSERT_EQ(::truncate(name.c_str(), 22), 0); }},
+    {"Grown",
+     [](const TempDir&, const std::string& name) { std::ofstream(name, std::ios::app | std::ios::binary) << "more"; }},
+    {"TouchedOnly", [](const TempDir&, const std::string& name) { ShiftModified(name, -3600); }},
+};
+
+void PrintTo(const TChange& c, std::ostream* os) { *os << c.Label; }
+
+class WriteAfterAChange : public SlotFileTest, public testing::WithParamInterface<std::tuple<TChange, bool>> {};
+
+TEST_P(WriteAfterAChange, IsRefusedWithAClearErrorAndWritesNothing) {
+    const auto& [change, single] = GetParam();
+    // What the scan found stays reachable under another name.
+    const std::string kept = dir.PathOf("kept.iff");
+    ASSERT_EQ(::link(name.c_str(), kept.c_str()), 0);
+    change.Make(dir, name);
+    const std::string changed = ReadWholeFile(name);
+
+    EXPECT_EQ(WriteError(single), "EIffReader_FileChanged: " + name + " changed since it was read; nothing written");
+
+    EXPECT_EQ(ReadWholeFile(name), changed);
+    if (std::string(change.Label) == "ReplacedByARename") {
+        EXPECT_EQ(ReadWholeFile(kept), Original);
+    }
+    // A scan of the file as it is now may write again.
+    IffRewind(slot);
+    if (IffFindChunkKind(slot, chunk, ChunkId("PAL "), 12) && IffFindChunkKind(slot, chunk, ChunkId("CMAP"), 8) &&
+        chunk.Offset + 11 <= static_cast<std::int32_t>(changed.size())) {
+        EXPECT_EQ(WriteError(single), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WriteAfterAChange, testing::Combine(testing::ValuesIn(Changes), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).Label) +
+                                    (std::get<1>(info.param) ? "_OneByte" : "_Inside");
+                         });
+
+TEST_F(SlotFileTest, AScanThatSawTheFileInTwoStatesWritesNothing) {
+    IffRewind(slot);
+    ASSERT_TRUE(IffFindChunkKind(slot, chunk, ChunkId("PAL "), 12));
+    ShiftModified(name, 1);  // changed between two calls of one scan
+    ASSERT_TRUE(IffFindChunkKind(slot, chunk, ChunkId("CMAP"), 8));
+    EXPECT_EQ(WriteError(), "EIffReader_FileChanged: " + name + " changed since it was read; nothing written");
+    EXPECT_EQ(ReadWholeFile(name), Original);
+    Scan();
+    EXPECT_EQ(WriteError(), "");
+}
+
+TEST_F(SlotFileTest, AWriteThroughASlotThatScannedNothingWritesNothing) {
+    const int other = IffOpen(name);
+    const std::uint8_t bytes[] = {1, 2, 3};
+    try {
+        IffWriteBytesInside(other, chunk, 0, bytes, 3);
+        FAIL() << "no exception";
+    } catch (const EIffReader_FileChanged& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "EIffReader_FileChanged: " + name + " was not read through this slot; nothing written");
+    }
+    EXPECT_EQ(ReadWholeFile(name), Original);
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "iff/SlotTable.h"
+
+#include "iff/IffMessages.h"
+
+std::array<TIffSlot, MaxIffSlots + 1> IffSlots{};
+
+namespace {
+std::array<TSlotFile, MaxIffSlots + 1> SlotFiles;
+
+TIffSlot FreeSlot() { return TIffSlot{.FileName = {}, .Free = true}; }
+}  // namespace
+
+TIffSlot& TakenSlot(int slot) {
+    if (slot < 1 || slot > MaxIffSlots || IffSlots[slot].Free)
+        throw std::logic_error("IffReader: slot " + std::to_string(slot) + " is not taken");
+    return IffSlots[slot];
+}
+
+TSlotFile& SlotFileOf(int slot) { return SlotFiles[slot]; }
+
+void IffInit() {
+    for (auto& slot : IffSlots) slot = FreeSlot();
+    for (auto& file : SlotFiles) file.Reset();
+}
+
+int IffOpen(const std::string& name, TIffAccess access) {
+    for (int i = 1; i <= MaxIffSlots; ++i) {
+        if (IffSlots[i].Free) {
+            IffSlots[i] = TIffSlot{.FileName = name, .Free = false, .Pos = 0, .Access = access};
+            SlotFiles[i].Reset();
+            return i;
+        }
+    }
+    throw EIffReader_NoFreeFileHandles(NoFreeFileHandlesText(name));
+}
+
+void IffClose(int slot) {
+    if (slot < 1 || slot > MaxIffSlots) return;
+    IffSlots[slot] = FreeSlot();
+    SlotFiles[slot].Reset();
+}
+
+void IffRewind(int slot) {
+    TakenSlot(slot).Pos = 0;
+    SlotFiles[slot].ForgetScan();
+}
