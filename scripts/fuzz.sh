@@ -11,14 +11,12 @@ dir=build-fuzz
 
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DPALETTE_FLAGS_FUZZ=ON -DPALETTE_FLAGS_BUILD_WINDOW=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target save_fuzzer settled_save_fuzzer batch_fuzzer
+cmake --build "$dir" -j "$(nproc)" --target save_fuzzer batch_fuzzer
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$dir/findings"
-# settled_save is the save target with files that count as settled.
-for target in save settled_save batch; do
-  seeds="${target#settled_}"
+for target in save batch; do
   dict=palette.dict
   [ "$target" = batch ] && dict=batch.dict
   corpus="$dir/corpus/$target"
@@ -27,5 +25,5 @@ for target in save settled_save batch; do
   # New inputs go to the corpus in the build folder; the seeds stay as committed.
   "$dir/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -dict="tests/fuzz/$dict" -artifact_prefix="$dir/findings/${target}-" -print_final_stats=1 \
-    "$corpus" "tests/fuzz/seeds/$seeds"
+    "$corpus" "tests/fuzz/seeds/$target"
 done

@@ -115,6 +115,8 @@ void CheckFlatScan(int slot, const std::string& bytes) {
         const std::string at = " at step " + std::to_string(steps) + ", offset " + Hex(want.Offset);
         if (want.Kind == TModelStep::TKind::Error) {
             Require(error == want.Error, "scan raised \"" + error + "\", expected \"" + want.Error + "\"" + at);
+            Require(IffSlots[slot].Pos == model.Pos(),
+                    "cursor after the error " + Hex(IffSlots[slot].Pos) + " expected " + Hex(model.Pos()) + at);
             return;
         }
         Require(error.empty(), "scan raised " + error + at);
@@ -138,7 +140,46 @@ void CheckFlatScan(const std::string& bytes) {
     CheckFlatScan(guard.Slot(), bytes);
 }
 
-// Within one slot, as the reader keeps what it read between calls: bytes
+// The searches, each one call, against the model's: what a save does (the
+// palette FORM, then every colour map), then searches from the start for a
+// FORM type and for an id of any header length. Results, descriptors,
+// cursor and errors must be those of the model's walk.
+void CheckSearches(const std::string& bytes) {
+    const TIffSlotGuard guard(FilePath);
+    const int slot = guard.Slot();
+    TIffChunk chunk;
+    const auto search = [&](TScanModel& model, const TChunkId& id, std::optional<std::int32_t> headerLen) {
+        bool found = false;
+        const std::string error = ErrorOf(
+            [&] { found = headerLen ? IffFindChunkKind(slot, chunk, id, *headerLen) : IffFindChunk(slot, chunk, id); });
+        const TModelStep want = model.Find(id, headerLen);
+        const std::string at = " in a search for " + std::string(id.data(), 4) + " from offset " + Hex(want.Offset);
+        Require(error == want.Error, "search raised \"" + error + "\", expected \"" + want.Error + "\"" + at);
+        Require(IffSlots[slot].Pos == model.Pos(),
+                "cursor " + Hex(IffSlots[slot].Pos) + " expected " + Hex(model.Pos()) + at);
+        if (!error.empty()) return false;
+        Require(found == (want.Kind == TModelStep::TKind::Chunk), "search result" + at);
+        if (found)
+            Require(chunk.Id == want.Id && chunk.Offset == want.Offset &&
+                        chunk.Size == static_cast<std::int32_t>(want.Size) && chunk.HeaderLen == want.HeaderLen,
+                    "descriptor" + at);
+        else
+            Require(chunk.Offset == -1 && chunk.Size == -1, "descriptor after a search that failed" + at);
+        return found;
+    };
+    {
+        TScanModel model(bytes);
+        while (search(model, ChunkId("PAL "), 12)) {
+            while (search(model, ChunkId("CMAP"), 8)) {}
+        }
+    }
+    IffRewind(slot);
+    TScanModel model(bytes);
+    if (search(model, ChunkId("ILBM"), 12)) search(model, ChunkId("CMAP"), std::nullopt);
+    search(model, ChunkId("BODY"), std::nullopt);
+}
+
+// Within one slot, which may keep its file open between calls: bytes
 // written into the first colour map are the ones read next, and a scan from
 // the start afterwards still matches the model.
 void CheckWriteThenReadInOneSlot(const std::string& bytes) {
@@ -247,9 +288,9 @@ void CheckSave(const std::string& bytes, const TChosenMark& chosen) {
 
     const TReadResult readBack = ExpectedRead(expected);
     // Reading stops at the end of the chunks where the save's scan goes on, so
-    // the map it reads need not be one the save wrote.
+    // the map it reads need not be one the save wrote; a failed save wrote none.
     const std::optional<TModelStep> readMap = ModelReadScan(bytes).ColourMap;
-    if (readMap && writable(*readMap))
+    if (scan.Error.empty() && readMap && writable(*readMap))
         Require(readBack.Mark == chosen.Mark, "the saved marking does not decode as the one chosen");
     CheckRead(readBack, "after saving");
 }
@@ -276,6 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(bytes);
 
     CheckFlatScan(bytes);
+    CheckSearches(bytes);
     CheckRead(ExpectedRead(bytes), "before saving");
     CheckSave(bytes, chosen);
     CheckWriteThenReadInOneSlot(ReadFile());

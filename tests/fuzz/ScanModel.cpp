@@ -52,6 +52,7 @@ TModelStep TScanModel::Next() {
     if (left < 4) return step;  // EndOfFile
     std::memcpy(step.Id.data(), bytes_.data() + start, 4);
     step.Offset = start;
+    pos_ = start + 4;  // the id was read, whatever follows
 
     if (std::memcmp(step.Id.data(), "FORM", 4) == 0) {
         if (left < 8) return Failure<EInOutError>("Read beyond end of file");
@@ -71,7 +72,6 @@ TModelStep TScanModel::Next() {
     }
     if (step.Id[0] == '\0') {
         step.Kind = TModelStep::TKind::ZeroId;
-        pos_ = start + 4;
         return step;
     }
     const std::string broken =
@@ -87,11 +87,13 @@ TModelStep TScanModel::Next() {
     return step;
 }
 
-TModelStep TScanModel::FindKind(const std::array<char, 4>& id, std::int32_t headerLen) {
+TModelStep TScanModel::FindKind(const std::array<char, 4>& id, std::int32_t headerLen) { return Find(id, headerLen); }
+
+TModelStep TScanModel::Find(const std::array<char, 4>& id, std::optional<std::int32_t> headerLen) {
     for (;;) {
         TModelStep step = Next();
         if (step.Kind != TModelStep::TKind::Chunk) return step;
-        if (step.Id == id && step.HeaderLen == headerLen) return step;
+        if (step.Id == id && (!headerLen || step.HeaderLen == *headerLen)) return step;
     }
 }
 

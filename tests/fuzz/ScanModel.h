@@ -24,14 +24,16 @@ std::string ErrorText(const char* typeName, const std::string& message);
 class TScanModel {
 public:
     explicit TScanModel(const std::string& bytes) : bytes_(bytes) {}
-    // One header at the cursor. The cursor moves as the reader's would; at the
-    // end of the file and after an error it stays.
+    // One header at the cursor. The cursor moves as the reader's would: at the
+    // end of the file it stays, after an error it is past the header's id.
     TModelStep Next();
     std::int64_t Pos() const { return pos_; }
 
     // The search of a chunk with the given id and header length, as a found
     // step or the step that ended it.
     TModelStep FindKind(const std::array<char, 4>& id, std::int32_t headerLen);
+    // The same for any header length when none is given.
+    TModelStep Find(const std::array<char, 4>& id, std::optional<std::int32_t> headerLen);
 
 private:
     const std::string& bytes_;
