@@ -25,6 +25,19 @@ std::string ManyChunksFile(int chunks) {
     return file + body;
 }
 
+std::string ManyColourMapsFile(int maps) {
+    std::string body = "PAL ";
+    body.reserve(4 + 12 * static_cast<std::size_t>(maps));
+    for (int i = 0; i < maps; ++i) {
+        body += "CMAP";
+        PutLong(body, 4);
+        body += std::string("\x01\x02\x03\x00", 4);
+    }
+    std::string file = "FORM";
+    PutLong(file, static_cast<std::uint32_t>(body.size()));
+    return file + body;
+}
+
 std::string MinimalPaletteFile() {
     std::string map(768, '\0');
     for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<char>(i / 3);

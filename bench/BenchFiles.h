@@ -8,6 +8,8 @@
 
 // One FORM "PAL " holding `chunks` plain chunks of 4 data bytes, the last a "CMAP".
 std::string ManyChunksFile(int chunks);
+// One FORM "PAL " holding `maps` colour maps of 4 data bytes each.
+std::string ManyColourMapsFile(int maps);
 // A minimal palette file: a "PAL " FORM holding one 768-byte "CMAP".
 std::string MinimalPaletteFile();
 void WriteBytes(const std::string& path, const std::string& bytes);

@@ -1,7 +1,7 @@
 // The four jobs, each against a floor measured in the same run:
 // 1. the window's batch over 10,000 minimal palette files, offscreen, log unfolded;
 // 2. the same 10,000 saves through the reader without the window;
-// 3. a scan of one file of 200,000 chunks;
+// 3. finding the colour map after 200,000 chunks, as Open and Save do;
 // 4. the program's start to its first painted window, against a bare Qt window.
 // The floor of 1 to 3 is written in SaveJobs.cpp and ScanJob.cpp. The plain
 // script beside this file is timed on jobs 1 and 3, and the log's memory is
@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BenchFiles.h"
@@ -74,8 +73,6 @@ int main(int argc, char* argv[]) {
     const TPaletteSet scriptSet = WritePaletteSet(work + "/script", Files);
     const std::string scanFile = work + "/chunks.iff";
     WriteBytes(scanFile, ManyChunksFile(Chunks));
-    // Files are marked as a user's would be: not changed in the last moments.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     IffInit();
 
     // Jobs 1 and 2 against their floor.
@@ -97,15 +94,16 @@ int main(int argc, char* argv[]) {
     Check(AllMarked(scriptSet), "the script marked every file");
 
     // Job 3.
-    long seen = 0;
-    const double readerScan = BestOf(3, [&] { seen = ReaderScan(scanFile); });
-    Check(seen == Chunks + 1, "the reader's scan saw every header");
-    const double floorScan = BestOf(3, [&] { seen = FloorScan(scanFile); });
-    Check(seen == Chunks + 1, "the floor's scan saw every header");
+    const long mapAt = 12L * Chunks;  // the last chunk
+    long found = 0;
+    const double readerScan = BestOf(3, [&] { found = ReaderFind(scanFile); });
+    Check(found == mapAt, "the reader found the colour map");
+    const double floorScan = BestOf(3, [&] { found = FloorFind(scanFile); });
+    Check(found == mapAt, "the floor found the colour map");
     double scriptScan = 1e300;
     for (int i = 0; i < 3; ++i) {
-        const TSpawned run = Spawn({"python3", script, "scan", scanFile});
-        Check(std::stol(run.Output) == Chunks + 1, "the script's scan saw every header");
+        const TSpawned run = Spawn({"python3", script, "find", scanFile});
+        Check(std::stol(run.Output) == mapAt, "the script found the colour map");
         scriptScan = std::min(scriptScan, run.Seconds);
     }
 
@@ -132,7 +130,7 @@ int main(int argc, char* argv[]) {
     const TJob jobs[] = {
         {"1. window batch, 10,000 files, log on", windowBatch, floorSaves, "3x"},
         {"2. reader saves, 10,000 files", opsSaves, floorSaves, "2x"},
-        {"3. reader scan, 200,000 chunks", readerScan, floorScan, "script's"},
+        {"3. colour map after 200,000 chunks", readerScan, floorScan, "script's / 10"},
         {"4. start to first paint (median of 15)", windowStart, bareStart, "1.5x"},
         {"   bare window with one label", labelStart, bareStart, ""},
         {"   script, job 1", scriptBatch, floorSaves, ""},
@@ -146,7 +144,7 @@ int main(int argc, char* argv[]) {
                 opsSaves / Files * 1e6, windowBatch / Files * 1e6, scriptBatch / Files * 1e6);
     std::printf("per chunk: floor %.3f us, reader %.3f us, script %.3f us\n", floorScan / Chunks * 1e6,
                 readerScan / Chunks * 1e6, scriptScan / Chunks * 1e6);
-    std::printf("job 3 against the script: %.2f\n", readerScan / scriptScan);
+    std::printf("job 3: %.1f times faster than the script\n", scriptScan / readerScan);
 
     std::printf("\n| log lines | resident growth | per line | time per line |\n|---|---|---|---|\n");
     std::istringstream points(log.Output);

@@ -18,6 +18,8 @@ long ReaderSaves(const std::vector<std::string>& files) {
     return lines;
 }
 
+long ReaderSave(const std::string& file) { return ReaderSaves({file}); }
+
 namespace {
 std::uint32_t BigEndian(const unsigned char* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];

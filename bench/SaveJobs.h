@@ -8,6 +8,9 @@
 // and value; returns the number of lines reported.
 long ReaderSaves(const std::vector<std::string>& files);
 
+// SaveFileMarks on one file as above; returns the number of lines reported.
+long ReaderSave(const std::string& file);
+
 // The floor, per file: one open, one buffered read of the headers, one
 // three-byte write into the first colour map after the "PAL " FORM, one close.
 void FloorSaves(const std::vector<std::string>& files);

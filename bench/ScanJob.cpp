@@ -19,7 +19,17 @@ long ReaderScan(const std::string& path) {
     return count;
 }
 
-long FloorScan(const std::string& path) {
+long ReaderFind(const std::string& path) {
+    const TIffSlotGuard guard(path);
+    IffRewind(guard.Slot());
+    TIffChunk chunk;
+    if (!IffFindChunkKind(guard.Slot(), chunk, ChunkId("PAL "), 12)) return -1;
+    if (!IffFindChunkKind(guard.Slot(), chunk, ChunkId("CMAP"), 8)) return -1;
+    return chunk.Offset;
+}
+
+namespace {
+std::vector<unsigned char> WholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR);
     if (fd < 0) std::abort();
     std::vector<unsigned char> bytes(1 << 16);
@@ -29,9 +39,18 @@ long FloorScan(const std::string& path) {
         if (used == bytes.size()) bytes.resize(bytes.size() * 2);
     }
     ::close(fd);
-    long count = 0;
-    for (std::size_t pos = 0; pos + 8 <= used; ++count) {
-        if (std::memcmp(&bytes[pos], "FORM", 4) == 0) {
+    bytes.resize(used);
+    return bytes;
+}
+
+// Calls seen(pos, isForm) for each header until it returns true; returns
+// that header's offset, or -1.
+template <class F>
+long Walk(const std::vector<unsigned char>& bytes, F&& seen) {
+    for (std::size_t pos = 0; pos + 8 <= bytes.size();) {
+        const bool form = std::memcmp(&bytes[pos], "FORM", 4) == 0;
+        if (seen(pos, form)) return static_cast<long>(pos);
+        if (form) {
             pos += 12;
         } else {
             const std::uint32_t size =
@@ -39,5 +58,21 @@ long FloorScan(const std::string& path) {
             pos += 8 + size + (size & 1);
         }
     }
+    return -1;
+}
+}  // namespace
+
+long FloorScan(const std::string& path) {
+    long count = 0;
+    Walk(WholeFile(path), [&](std::size_t, bool) { return ++count, false; });
     return count;
+}
+
+long FloorFind(const std::string& path) {
+    const std::vector<unsigned char> bytes = WholeFile(path);
+    bool inPalette = false;
+    return Walk(bytes, [&](std::size_t pos, bool form) {
+        if (form) inPalette = inPalette || std::memcmp(&bytes[pos + 8], "PAL ", 4) == 0;
+        return !form && inPalette && std::memcmp(&bytes[pos], "CMAP", 4) == 0;
+    });
 }

@@ -5,6 +5,8 @@ naive_marks.py batch BATCHFILE  marks each palette listed in a batch file
                                 ("flags value name" per line)
 naive_marks.py scan FILE        walks the chunk headers of one file to its end
                                 and prints how many it saw
+naive_marks.py find FILE        prints the offset of the first "CMAP" after a
+                                "PAL " FORM, as the tool's Open looks for it
 
 Per file: open, then seek and read per header, write the marking, close.
 """
@@ -63,5 +65,27 @@ def scan(path):
     print(count)
 
 
+def find(path):
+    pos = 0
+    in_palette = False
+    with open(path, "rb") as f:
+        while True:
+            f.seek(pos)
+            header = f.read(8)
+            if len(header) < 8:
+                print(-1)
+                return
+            cid = header[:4]
+            if cid == b"FORM":
+                in_palette = in_palette or f.read(4) == b"PAL "
+                pos += 12
+            elif cid == b"CMAP" and in_palette:
+                print(pos)
+                return
+            else:
+                size = struct.unpack(">I", header[4:])[0]
+                pos += 8 + size + (size & 1)
+
+
 if __name__ == "__main__":
-    {"batch": batch, "scan": scan}[sys.argv[1]](sys.argv[2])
+    {"batch": batch, "scan": scan, "find": find}[sys.argv[1]](sys.argv[2])
