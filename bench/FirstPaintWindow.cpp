@@ -2,13 +2,13 @@
 #include <QApplication>
 
 #include "FirstPaint.h"
-#include "window/ErrorBox.h"
+#include "window/ProgramIdentity.h"
 #include "window/TForm1.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.paletteflags.PaletteFlags"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(DesktopId));
     TForm1 Form1;
     ExitAfterFirstPaint(Form1);
     Form1.show();

@@ -3,7 +3,8 @@
 #include <exception>
 
 #include "window/MessageBoxes.h"
-#include "window/SystemNames.h"
+#include "window/ProgramIdentity.h"
+#include "window/SystemText.h"
 
 QString ErrorBoxText(const QString& message) {
     return message.endsWith(QLatin1Char('.')) ? message : message + QLatin1Char('.');

@@ -7,8 +7,6 @@
 
 class TMessageBoxes;
 
-inline constexpr const char* ApplicationTitle = "Palette flags";
-
 // The message with a period appended unless it already ends in one.
 QString ErrorBoxText(const QString& message);
 

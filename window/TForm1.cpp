@@ -16,6 +16,7 @@
 #include "iff/IffReader.h"
 #include "window/ClickableLabel.h"
 #include "window/ErrorBox.h"
+#include "window/ProgramIdentity.h"
 #include "window/StatusLine.h"
 #include "window/StatusLogModel.h"
 #include "window/WindowFont.h"
@@ -164,20 +165,20 @@ void TForm1::ConnectHandlers() {
     // from code; checking one that is already checked runs nothing.
     const auto onChecked = [this](QRadioButton* choice, void (TForm1::*handler)()) {
         connect(choice, &QRadioButton::toggled, this, [this, handler](bool checked) {
-            if (checked) Handle(handler);
+            if (checked) RunHandler(handler);
         });
     };
     onChecked(ChoiceFlags, &TForm1::ChoiceFlagsClick);
     onChecked(ChoiceHiRes, &TForm1::ChoiceHiResClick);
     onChecked(ChoiceEffectFlags, &TForm1::ChoiceEffectFlagsClick);
 
-    connect(LabelLog, &TClickableLabel::clicked, this, [this] { Handle(&TForm1::LabelLogClick); });
-    connect(ButtonOpen, &QPushButton::clicked, this, [this] { Handle(&TForm1::ButtonOpenClick); });
-    connect(ButtonSave, &QPushButton::clicked, this, [this] { Handle(&TForm1::ButtonSaveClick); });
-    connect(ButtonLoadBatch, &QPushButton::clicked, this, [this] { Handle(&TForm1::ButtonLoadBatchClick); });
+    connect(LabelLog, &TClickableLabel::clicked, this, [this] { RunHandler(&TForm1::LabelLogClick); });
+    connect(ButtonOpen, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::ButtonOpenClick); });
+    connect(ButtonSave, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::ButtonSaveClick); });
+    connect(ButtonLoadBatch, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::ButtonLoadBatchClick); });
 }
 
-void TForm1::Handle(void (TForm1::*handler)()) {
+void TForm1::RunHandler(void (TForm1::*handler)()) {
     RunGuarded(*messageBoxes_, [this, handler] { (this->*handler)(); });
 }
 

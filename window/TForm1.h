@@ -93,7 +93,7 @@ private:
     // The flag boxes of each panel.
     TFlagBoxes TextureBoxes() const { return {Flag1, Flag2, Flag3, Flag4}; }
     TFlagBoxes EffectBoxes() const { return {Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1}; }
-    void Handle(void (TForm1::*handler)());
+    void RunHandler(void (TForm1::*handler)());
 
     std::unique_ptr<TOpenDialog> OpenDialog1;
     std::unique_ptr<TMessageBoxes> messageBoxes_;

@@ -14,7 +14,7 @@
 #include "operations/IntegerText.h"
 #include "operations/MarkingOps.h"
 #include "operations/Messages.h"
-#include "window/SystemNames.h"
+#include "window/SystemText.h"
 #include "window/TForm1.h"
 
 namespace {

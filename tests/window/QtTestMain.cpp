@@ -1,4 +1,4 @@
-// Window tests need one QApplication for the whole run.
+// The Qt test executables need one QApplication for the whole run.
 #include <gtest/gtest.h>
 
 #include <QApplication>

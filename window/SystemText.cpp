@@ -1,4 +1,4 @@
-#include "window/SystemNames.h"
+#include "window/SystemText.h"
 
 #include <QFile>
 
