@@ -54,8 +54,8 @@ void PutBack(int slot, const std::vector<TColourMap>& maps, std::size_t count) n
 
 }  // namespace
 
-TFirstMap ReadFirstMap(const std::string& name) {
-    const TIffSlotGuard guard(name);
+TFirstMap ReadFirstMap(const std::string& name, TIffAccess access) {
+    const TIffSlotGuard guard(name, access);
     const int slot = guard.Slot();
     IffRewind(slot);
 
@@ -73,14 +73,15 @@ std::optional<TPaletteMark> ReadFileMark(const std::string& name) {
     return first.Mark;
 }
 
-TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick) {
-    const TIffSlotGuard guard(name);
+TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick, TIffAccess access) {
+    const TIffSlotGuard guard(name, access);
     return SurveySlot(guard.Slot(), tick);
 }
 
 TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request, const TReportStatus& report,
                            const TSaveOptions& options) {
-    const TIffSlotGuard guard(name);
+    // A dry run writes nothing, so it can look at a file nobody may write.
+    const TIffSlotGuard guard(name, options.DryRun ? TIffAccess::ReadOnly : TIffAccess::ReadWrite);
     const int slot = guard.Slot();
     report(Messages::EnterSave, std::nullopt);
 

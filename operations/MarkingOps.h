@@ -38,17 +38,19 @@ struct TFirstMap {
     TMarkBytes Bytes{};
     TPaletteMark Mark;  // decoded from Bytes when State is Marking
 };
-TFirstMap ReadFirstMap(const std::string& name);
+// ReadOnly lets a file nobody may write be looked at.
+TFirstMap ReadFirstMap(const std::string& name, TIffAccess access = TIffAccess::ReadWrite);
 
 // The marking of the first colour map; nullopt when the file holds no
 // palette or its first colour map is too short to hold a marking.
 std::optional<TPaletteMark> ReadFileMark(const std::string& name);
 
 // All colour maps, read only.
-TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick = {});
+TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick = {},
+                          TIffAccess access = TIffAccess::ReadWrite);
 
 struct TSaveOptions {
-    bool DryRun = false;  // find and report what would be written, write nothing
+    bool DryRun = false;  // find and report what would be written, write nothing; opens read-only
     TProgressTick Tick;
 };
 
