@@ -97,6 +97,17 @@ int IffReadByte(int slot, const TIffChunk& chunk, std::int32_t index) {
     });
 }
 
+std::int32_t IffReadBytes(int slot, const TIffChunk& chunk, std::int32_t index, std::uint8_t* bytes,
+                          std::int32_t count) {
+    const std::int64_t pos = DataPosition(chunk, index);
+    if (count <= 0) return 0;
+    // The last byte asked for must have a position too.
+    DataPosition(chunk, index + (count - 1));
+    return WithSlotFile(slot, [&](TIffSlot&, TSlotFile& file) {
+        return static_cast<std::int32_t>(file.ReadCounted(pos, bytes, static_cast<std::size_t>(count)));
+    });
+}
+
 void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int value) {
     const std::int64_t pos = DataPosition(chunk, index);
     RefuseReadOnly(slot);

@@ -51,6 +51,10 @@ bool IffNextChunk(int slot, TIffChunk& chunk);
 bool IffFindChunk(int slot, TIffChunk& chunk, const TChunkId& id);
 bool IffFindChunkKind(int slot, TIffChunk& chunk, const TChunkId& id, std::int32_t headerLen);
 int IffReadByte(int slot, const TIffChunk& chunk, std::int32_t index);
+// Reads up to count bytes from the data index on in one call, as count
+// IffReadByte calls would; returns how many there were before the end of the file.
+std::int32_t IffReadBytes(int slot, const TIffChunk& chunk, std::int32_t index, std::uint8_t* bytes,
+                          std::int32_t count);
 // Writes go only into the file in which the slot's scan (its scanning calls
 // since IffOpen or IffRewind) found its chunks, unchanged since but for the
 // slot's own writes; otherwise they raise EIffReader_FileChanged and write

@@ -14,14 +14,8 @@ constexpr std::int32_t MarkLength = 3;
 
 TColourMap ReadColourMap(int slot, const TIffChunk& chunk) {
     TColourMap map{chunk, chunk.Size < MarkLength, {}};
-    for (std::int32_t i = 0; i < MarkLength && !map.TooShort; ++i) {
-        // -1: the map is cut off by the end of the file.
-        const int byte = IffReadByte(slot, chunk, i);
-        if (byte < 0)
-            map.TooShort = true;
-        else
-            map.Bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(byte);
-    }
+    // Fewer bytes than asked: the map is cut off by the end of the file.
+    if (!map.TooShort) map.TooShort = IffReadBytes(slot, chunk, 0, map.Bytes.data(), MarkLength) < MarkLength;
     if (map.TooShort) map.Bytes = {};
     return map;
 }

@@ -216,6 +216,12 @@ TEST_F(IffReaderTest, ByteReadsAndWritesAtTheEndOfTheFile) {
     EXPECT_EQ(IffReadByte(slot, c, 1), 0x30);  // last byte of the file
     EXPECT_EQ(IffReadByte(slot, c, 2), -1);    // one further
     EXPECT_EQ(IffSlots[slot].Pos, 16);         // byte access leaves the cursor alone
+    std::uint8_t got[3] = {9, 9, 9};
+    EXPECT_EQ(IffReadBytes(slot, c, 0, got, 3), 2);  // as far as the end of the file
+    EXPECT_EQ(got[0], 0x5F);
+    EXPECT_EQ(got[1], 0x30);
+    EXPECT_EQ(IffReadBytes(slot, c, 2, got, 3), 0);
+    EXPECT_EQ(IffSlots[slot].Pos, 16);
 
     IffWriteByte(slot, c, 0, 0x12D);  // low 8 bits only
     EXPECT_EQ(IffReadByte(slot, c, 0), 0x2D);
@@ -231,6 +237,8 @@ TEST_F(IffReaderTest, BytePositionsOutsideTheOffsetsAreRefused) {
     const int slot = OpenFile(PaletteFile(0, 0, 0));
     TIffChunk c{ChunkId("CMAP"), 0x7FFFFFF0, 768, 8};
     EXPECT_THROW(IffReadByte(slot, c, 100), EIffReader_OffsetOutOfRange);
+    std::uint8_t got[16];
+    EXPECT_THROW(IffReadBytes(slot, c, 0, got, 16), EIffReader_OffsetOutOfRange);  // its last byte is outside
     EXPECT_THROW(IffWriteByte(slot, c, 100, 0), EIffReader_OffsetOutOfRange);
     c.Offset = 0;
     EXPECT_THROW(IffReadByte(slot, c, -9), EIffReader_OffsetOutOfRange);
