@@ -1,0 +1,93 @@
+#include <exception>
+#include <optional>
+
+#include "cli/Commands.h"
+#include "cli/SavedFile.h"
+#include "operations/BatchFile.h"
+#include "operations/Messages.h"
+
+namespace {
+
+// The records of a batch file, for the progress line's total; none when the
+// file cannot be read to its end.
+std::optional<std::size_t> CountRecords(const std::string& batchFile) {
+    try {
+        TBatchParser parser = TBatchParser::ForFile(batchFile);
+        TBatchRecord record;
+        std::size_t count = 0;
+        while (parser.Next(record)) ++count;
+        return count;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string SummaryLine(const TBatchSummary& s, bool dryRun) {
+    const auto n = [](std::size_t v) { return std::to_string(v); };
+    return n(s.Records) + (s.Records == 1 ? " record: " : " records: ") + n(s.Marked) +
+           (dryRun ? " to mark, " : " marked, ") + n(s.LeftAlone) + " left alone, " + n(s.NotFound) + " not found, " +
+           n(s.Failed) + " failed" + (dryRun ? " (dry run, nothing written)" : "");
+}
+
+}  // namespace
+
+int RunBatchFile(const TBatchArgs& args, TOutput& out) {
+    // Counted here as well as by the core, since an error that stops the
+    // batch leaves no summary of its own.
+    TBatchSummary counts;
+    bool fileFailed = false;
+
+    TBatchHooks hooks;
+    hooks.Report = [&](const std::string& text, std::optional<TStatusColour>) {
+        if (args.Verbose) out.Note(text);
+    };
+    hooks.ShowRecord = [&](const TBatchRecord&) { ++counts.Records; };
+    hooks.FileDone = [&](const TBatchFileResult& result) {
+        switch (result.Status) {
+        case TBatchFileStatus::Saved: {
+            const TSavedFile saved = SavedFile(result.Path, *result.Outcome, args.DryRun);
+            ++(saved.Before.Kind == TViewKind::NoPalette || saved.Written == 0 ? counts.LeftAlone : counts.Marked);
+            out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
+            break;
+        }
+        case TBatchFileStatus::NotFound:
+            ++counts.NotFound;
+            out.Line(args.Json ? JsonLine(FailedJson(result.Path, "not found", args.DryRun))
+                               : Messages::NotFound(result.Path));
+            break;
+        case TBatchFileStatus::Failed:
+            ++counts.Failed;
+            fileFailed = true;
+            out.Line(args.Json ? JsonLine(FailedJson(result.Path, result.Error, args.DryRun))
+                               : result.Path + ": error: " + result.Error);
+            break;
+        }
+        out.Step();
+    };
+
+    TBatchOptions options;
+    options.KeepGoing = args.KeepGoing;
+    options.DryRun = args.DryRun;
+
+    out.StartProgress(out.ShowsProgress() ? CountRecords(args.BatchFile) : std::nullopt);
+    bool stopped = false;
+    try {
+        counts = RunBatch(args.BatchFile, BatchBaseDirOf(args.BatchFile), args.Action, hooks, options);
+    } catch (const std::exception& e) {
+        stopped = true;
+        // Without --keep-going a file's failure is what stops the batch, and
+        // it has its line already; the batch file's own errors are told here.
+        if (!(fileFailed && !args.KeepGoing)) out.Note("palette-flags-cli: " + args.BatchFile + ": " + e.what());
+    }
+    out.EndProgress();
+
+    if (!stopped || counts.Records > 0) {
+        const std::string summary = SummaryLine(counts, args.DryRun);
+        // Standard output holds only the files' objects in JSON.
+        if (args.Json)
+            out.Note(summary);
+        else
+            out.Line(summary);
+    }
+    return stopped || counts.NotFound > 0 || counts.Failed > 0 ? ExitFailed : ExitDone;
+}

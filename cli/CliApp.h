@@ -1,0 +1,6 @@
+// The command line: arguments read and checked with CLI11, then one command.
+#pragma once
+
+// Returns the exit status: 0 done, 1 a file failed, 2 a usage error (the
+// usage on standard error, nothing read or written).
+int RunCli(int argc, char** argv);

@@ -1,0 +1,43 @@
+// The three commands, run on arguments that were checked before anything
+// was read. Each returns the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/FolderWalk.h"
+#include "cli/Output.h"
+#include "operations/Action.h"
+#include "operations/MarkRequest.h"
+
+inline constexpr int ExitDone = 0;
+inline constexpr int ExitFailed = 1;  // a file failed, or a batch record named no file
+inline constexpr int ExitUsage = 2;
+
+struct TShowArgs {
+    std::vector<std::string> Paths;
+    bool Json = false;
+    bool Recursive = false;
+    TExtensions Extensions;
+};
+
+struct TSetArgs {
+    std::vector<std::string> Files;
+    TMarkRequest Request;
+    bool DryRun = false;
+    bool Json = false;
+    bool Verbose = false;
+};
+
+struct TBatchArgs {
+    std::string BatchFile;
+    TFlagAction Action = TFlagAction::faTextureFlags;
+    bool DryRun = false;
+    bool KeepGoing = false;
+    bool Json = false;
+    bool Verbose = false;
+};
+
+int RunShow(const TShowArgs& args, TOutput& out);
+int RunSet(const TSetArgs& args, TOutput& out);
+int RunBatchFile(const TBatchArgs& args, TOutput& out);

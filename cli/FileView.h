@@ -1,0 +1,46 @@
+// What the command line tells about one file: its first colour map's marking
+// (or why there is none), as a line of text or as a JSON object.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "marking/PaletteMark.h"
+#include "operations/MarkingOps.h"
+
+enum class TViewKind { Texture, Effect, HiRes, None, NoPalette, Error };
+
+struct TFileView {
+    std::string File;
+    TViewKind Kind = TViewKind::NoPalette;
+    std::uint8_t Flags = 0;  // bit k = FlagWord bit 12 + k, for texture and effect
+    std::uint16_t Value = 0;
+    // The first colour map's three bytes; none when it is too short to hold
+    // a marking (or there is no palette, or an error).
+    std::optional<TMarkBytes> Bytes;
+    std::size_t Maps = 0;  // colour maps found
+    std::string Error;
+};
+
+TFileView ViewOfSurvey(const std::string& file, const TPaletteSurvey& survey);
+TFileView ViewOfError(const std::string& file, const std::string& error);
+// The file after `bytes` went into its colour maps.
+TFileView ViewWith(const TFileView& before, const TMarkBytes& bytes);
+
+// True when the first colour map cannot hold a marking.
+inline bool FirstMapTooShort(const TFileView& view) { return view.Kind == TViewKind::None && !view.Bytes; }
+
+// "texture, flags 1 2, value 42", "hi-res", "not marked", "no palette", ...
+std::string Describe(const TFileView& view);
+// The line `show` prints: "<file>: <description>", the window's message for a
+// colour map too short, or "<file>: error: <message>".
+std::string ShowLine(const TFileView& view);
+
+// Keys file, kind, flags, value, bytes, maps, error.
+nlohmann::ordered_json ToJson(const TFileView& view);
+// One line of JSON; bytes of a name that are not UTF-8 become U+FFFD.
+std::string JsonLine(const nlohmann::ordered_json& object);

@@ -1,0 +1,89 @@
+#include "cli/FolderWalk.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// The folder's entries sorted by name, so that a walk's order does not
+// depend on the file system.
+void Walk(const fs::path& folder, const TExtensions& ext, std::vector<TWalkEntry>& files) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        files.push_back({folder.string(), ec.message()});
+        return;
+    }
+    std::vector<fs::directory_entry> entries;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        entries.push_back(*it);
+    }
+    if (ec) files.push_back({folder.string(), ec.message()});
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().filename().native() < b.path().filename().native();
+    });
+
+    for (const fs::directory_entry& entry : entries) {
+        std::error_code typeError;
+        // A link is never walked into, so a loop of links cannot hold the walk.
+        if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) {
+            Walk(entry.path(), ext, files);
+            continue;
+        }
+        if (!ext.Matches(entry.path().filename().string())) continue;
+        // A link to a folder is no file; any other link is taken as the file it names.
+        if (entry.is_symlink(typeError) && fs::is_directory(entry.path(), typeError)) continue;
+        files.push_back({entry.path().string(), {}});
+    }
+}
+
+}  // namespace
+
+bool TExtensions::Matches(std::string_view fileName) const {
+    const std::string name = Lower(fileName);
+    return std::any_of(Items.begin(), Items.end(), [&](const std::string& e) {
+        return name.size() > e.size() && name.ends_with(e) && name[name.size() - e.size() - 1] == '.';
+    });
+}
+
+std::vector<std::string> ParseExtensions(std::string_view list) {
+    std::vector<std::string> extensions;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = list.find(',', start);
+        std::string_view item = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
+        if (item.starts_with('.')) item.remove_prefix(1);
+        if (item.empty()) return {};
+        extensions.push_back(Lower(item));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return extensions;
+}
+
+std::vector<TWalkEntry> CollectFiles(const std::vector<std::string>& paths, bool recursive, const TExtensions& ext) {
+    std::vector<TWalkEntry> files;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        // A folder named on the command line is walked even through a link.
+        if (!fs::is_directory(path, ec)) {
+            files.push_back({path, {}});
+        } else if (recursive) {
+            Walk(path, ext, files);
+        } else {
+            files.push_back({path, "Is a folder (--recursive walks it)"});
+        }
+    }
+    return files;
+}

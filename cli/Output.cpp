@@ -1,0 +1,92 @@
+#include "cli/Output.h"
+
+#include "cli/Terminal.h"
+
+namespace {
+
+constexpr auto RedrawInterval = std::chrono::milliseconds(100);
+// A rate over a shorter time says nothing.
+constexpr auto RateAfter = std::chrono::milliseconds(200);
+
+}  // namespace
+
+TOutput::TOutput(std::FILE* out, std::FILE* err)
+    : out_(out), err_(err), outIsTerminal_(IsTerminal(out)), errIsTerminal_(IsTerminal(err)) {
+    // Standard error is unbuffered by default: a verbose batch would make a
+    // system call per log line. Switching streams flushes instead (Write).
+    std::setvbuf(err_, nullptr, _IOFBF, 64 * 1024);
+}
+
+TOutput::~TOutput() {
+    if (visible_) EraseProgress();
+    std::fflush(out_);
+    std::fflush(err_);
+}
+
+// The stream left is flushed first, so that lines of the two streams keep
+// their order where both reach the same place.
+void TOutput::Write(std::FILE* stream, std::string_view text) {
+    if (last_ && last_ != stream) std::fflush(last_);
+    last_ = stream;
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+void TOutput::Line(std::string_view text) {
+    // The progress line is kept below whatever reaches its terminal.
+    const bool sharesTerminal = visible_ && outIsTerminal_;
+    if (sharesTerminal) EraseProgress();
+    Write(out_, text);
+    Write(out_, "\n");
+    if (sharesTerminal) DrawProgress();
+}
+
+void TOutput::Note(std::string_view text) {
+    const bool wasVisible = visible_;
+    if (wasVisible) EraseProgress();
+    Write(err_, text);
+    Write(err_, "\n");
+    if (wasVisible) DrawProgress();
+}
+
+void TOutput::StartProgress(std::optional<std::size_t> total) {
+    running_ = errIsTerminal_;
+    total_ = total;
+    done_ = 0;
+    start_ = std::chrono::steady_clock::now();
+}
+
+void TOutput::Step() {
+    if (!running_) return;
+    ++done_;
+    if (done_ == 1 || std::chrono::steady_clock::now() - lastDraw_ >= RedrawInterval) DrawProgress();
+}
+
+void TOutput::EndProgress() {
+    if (visible_) EraseProgress();
+    running_ = false;
+}
+
+void TOutput::DrawProgress() {
+    lastDraw_ = std::chrono::steady_clock::now();
+    std::string text = std::to_string(done_);
+    if (total_) text += "/" + std::to_string(*total_);
+    text += " files";
+    const auto elapsed = lastDraw_ - start_;
+    if (elapsed >= RateAfter) {
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        text += ", " + std::to_string(static_cast<long long>(static_cast<double>(done_) / seconds)) + " files/s";
+    }
+    const std::size_t width = text.size();
+    if (width < drawnWidth_) text.append(drawnWidth_ - width, ' ');
+    drawnWidth_ = width;
+    Write(err_, "\r" + text);
+    std::fflush(err_);
+    visible_ = true;
+}
+
+void TOutput::EraseProgress() {
+    Write(err_, "\r" + std::string(drawnWidth_, ' ') + "\r");
+    std::fflush(err_);
+    drawnWidth_ = 0;
+    visible_ = false;
+}

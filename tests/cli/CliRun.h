@@ -1,0 +1,50 @@
+// Runs the built palette-flags-cli as a user's shell would, and folders of
+// fixtures to run it on.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+struct TCliRun {
+    int Status = -1;  // the exit status; -1 when the program did not exit by itself
+    std::string Out, Err;
+    std::vector<std::string> OutLines() const;
+    std::vector<std::string> ErrLines() const;
+    // Each line of standard output parsed as JSON (fails the test on a bad line).
+    std::vector<nlohmann::json> Objects() const;
+};
+
+struct TCliRunOptions {
+    std::string WorkingDir;      // empty: the test's own
+    bool ErrOnTerminal = false;  // standard error on a pseudo-terminal instead of a pipe
+};
+
+// Standard input is empty; both output streams are read to their end.
+TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& options = {});
+
+// Every entry below a folder: kind, bytes or link target, and mode bits.
+using TFolderState = std::map<std::string, std::string>;
+TFolderState FolderState(const std::string& root);
+
+// Makes a file read-only for everyone, root included (chmod, and chattr +i
+// when running as root); undone when it goes. Ok() is false where the file
+// system cannot do that.
+class TReadOnlyFile {
+public:
+    explicit TReadOnlyFile(std::string path);
+    ~TReadOnlyFile();
+    TReadOnlyFile(const TReadOnlyFile&) = delete;
+    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    std::string path_;
+    bool immutable_ = false;
+    bool ok_ = false;
+};
+
+// The bytes of a file with `mark` written at each of the data offsets.
+std::string WithMark(std::string bytes, const std::string& mark, const std::vector<std::size_t>& offsets);

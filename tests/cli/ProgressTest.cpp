@@ -1,0 +1,48 @@
+// The progress line: on standard error when it is a terminal, never in the
+// files' lines, and nothing when standard error is not a terminal.
+#include <gtest/gtest.h>
+
+#include "CliRun.h"
+#include "Fixtures.h"
+
+namespace {
+
+class ProgressTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"a.pal", "b.pal", "c.pal"})
+            files.push_back(dir.Write(name, FixtureNamed("plain.pal").Bytes));
+        batch = dir.Write("batch.txt", "1 0 a.pal\n1 0 b.pal\n1 0 c.pal\n");
+    }
+    TempDir dir;
+    std::vector<std::string> files;
+    std::string batch;
+};
+
+TEST_F(ProgressTest, OnATerminalItCountsTheFilesDoneOfAll) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"show", files[0], files[1], files[2]},
+        {"show", "--recursive", dir.Path()},
+        {"set", "--dry-run", "--texture", files[0], files[1], files[2]},
+        {"batch", "--dry-run", batch},
+    };
+    for (const auto& args : commands) {
+        const TCliRun run = RunCli(args, {.WorkingDir = {}, .ErrOnTerminal = true});
+        EXPECT_EQ(run.Status, 0) << args[0] << run.Err;
+        // The first file always draws the line; the total is known before.
+        EXPECT_NE(run.Err.find("1/3 files"), std::string::npos) << args[0] << ": " << run.Err;
+        EXPECT_GE(run.OutLines().size(), 3u) << args[0];
+        EXPECT_EQ(run.Out.find("files"), std::string::npos) << args[0] << ": " << run.Out;
+    }
+}
+
+TEST_F(ProgressTest, NothingWhenStandardErrorIsNotATerminal) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"show", files[0], files[1], files[2]}, {"batch", "--dry-run", batch}}) {
+        const TCliRun run = RunCli(args);
+        EXPECT_EQ(run.Status, 0) << args[0];
+        EXPECT_EQ(run.Err, "") << args[0];
+    }
+}
+
+}  // namespace

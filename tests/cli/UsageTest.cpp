@@ -1,0 +1,120 @@
+// Usage errors: exit 2, the message and the usage on standard error, and
+// nothing read or written. Help and version.
+#include <gtest/gtest.h>
+
+#include "CliRun.h"
+#include "Fixtures.h"
+
+namespace {
+
+struct TUsageCase {
+    std::vector<std::string> Args;  // "{dir}" stands for the fixture folder
+    std::string Message;            // found in the first line of standard error
+};
+
+const std::vector<TUsageCase>& UsageCases() {
+    static const std::vector<TUsageCase> cases = {
+        {{}, "A subcommand is required"},
+        {{"frobnicate", "{dir}/plain.pal"}, "A subcommand is required"},
+        {{"show"}, "PATH is required"},
+        {{"show", "--verbose", "{dir}/plain.pal"}, "--verbose"},
+        {{"show", "--recursive", "--ext", "", "{dir}"}, "--ext"},
+        {{"show", "--recursive", "--ext", "pal,,iff", "{dir}"}, "--ext"},
+        {{"set", "{dir}/plain.pal"}, "--texture,--effect,--hires"},
+        {{"set", "--texture", "--effect", "{dir}/plain.pal"}, "--texture,--effect,--hires"},
+        {{"set", "--texture"}, "FILE is required"},
+        {{"set", "--texture", "--flags", "bloom", "{dir}/plain.pal"}, "\"bloom\" is an effect flag"},
+        {{"set", "--effect", "--flags", "specular", "{dir}/plain.pal"}, "\"specular\" is a texture flag"},
+        {{"set", "--texture", "--flags", "16", "{dir}/plain.pal"}, "16 is not a texture flag"},
+        {{"set", "--effect", "--flags", "8", "{dir}/plain.pal"}, "8 is not an effect flag"},
+        {{"set", "--effect", "--flags", "144,1", "{dir}/plain.pal"}, "1 is not an effect flag"},
+        {{"set", "--texture", "--flags", "-1", "{dir}/plain.pal"}, "-1 is not a texture flag"},
+        {{"set", "--texture", "--flags", "1,,2", "{dir}/plain.pal"}, "an empty item"},
+        {{"set", "--texture", "--flags", "glow", "{dir}/plain.pal"}, "\"glow\" is no flag"},
+        {{"set", "--texture", "--value", "4096", "{dir}/plain.pal"},
+         "The flags value must be a positive integer lower than 4096."},
+        {{"set", "--effect", "--value", "-1", "{dir}/plain.pal"},
+         "The flags value must be a positive integer lower than 4096."},
+        {{"set", "--texture", "--value", "12a", "{dir}/plain.pal"}, "'12a' is not a valid integer value"},
+        {{"set", "--texture", "--value", "", "{dir}/plain.pal"}, "'' is not a valid integer value"},
+        {{"set", "--hires", "--value", "0", "{dir}/plain.pal"}, "do not go with --hires"},
+        {{"set", "--hires", "--flags", "1", "{dir}/plain.pal"}, "do not go with --hires"},
+        {{"set", "--texture", "--keep-going", "{dir}/plain.pal"}, "--keep-going"},
+        {{"batch"}, "BATCHFILE is required"},
+        {{"batch", "--texture", "--hires", "{dir}/batch.txt"}, "--texture,--effect,--hires"},
+        {{"batch", "{dir}/batch.txt", "{dir}/batch.txt"}, "batch.txt"},
+        {{"batch", "--flags", "1", "{dir}/batch.txt"}, "--flags"},
+    };
+    return cases;
+}
+
+std::vector<std::string> InFolder(std::vector<std::string> args, const std::string& dir) {
+    for (std::string& a : args)
+        if (const auto at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, dir);
+    return args;
+}
+
+TEST(UsageTest, AUsageErrorWritesAndReadsNothing) {
+    TFixtureFolder folder;
+    folder.Dir().Write("batch.txt", "1 0 plain.pal\n");
+    const TFolderState before = FolderState(folder.Path());
+    for (const TUsageCase& c : UsageCases()) {
+        const std::vector<std::string> args = InFolder(c.Args, folder.Path());
+        const std::string what = testing::PrintToString(args);
+        const TCliRun run = RunCli(args);
+        EXPECT_EQ(run.Status, 2) << what;
+        EXPECT_EQ(run.Out, "") << what;
+        const auto lines = run.ErrLines();
+        ASSERT_FALSE(lines.empty()) << what;
+        EXPECT_TRUE(lines[0].starts_with("palette-flags-cli: ")) << what << lines[0];
+        EXPECT_NE(lines[0].find(c.Message), std::string::npos) << what << ": " << lines[0];
+        EXPECT_NE(run.Err.find("Usage: palette-flags-cli"), std::string::npos) << what;
+    }
+    EXPECT_EQ(FolderState(folder.Path()), before);
+}
+
+TEST(UsageTest, HelpAndVersionGoToStandardOutput) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"show", "--help"}, {"set", "--help"}, {"batch", "--help"}}) {
+        const TCliRun run = RunCli(args);
+        EXPECT_EQ(run.Status, 0) << args[0];
+        EXPECT_EQ(run.Err, "") << args[0];
+        const std::string usage = "Usage: palette-flags-cli" + (args.size() > 1 ? " " + args[0] : std::string());
+        EXPECT_NE(run.Out.find(usage), std::string::npos) << run.Out;
+    }
+    const TCliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "palette-flags-cli " PROJECT_VERSION "\n");
+}
+
+TEST(UsageTest, HelpWritesNothingAndDoesNotRunTheCommand) {
+    TFixtureFolder folder;
+    const TFolderState before = FolderState(folder.Path());
+    const TCliRun run = RunCli({"set", "--hires", folder.PathOf("plain.pal"), "--help"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(FolderState(folder.Path()), before);
+}
+
+// Each status, for each command.
+TEST(ExitStatusTest, ZeroWhenEveryFileWasDoneOneWhenAnyFailed) {
+    TFixtureFolder folder;
+    folder.Dir().Write("found.txt", "1 0 plain.pal\n0 0 image.iff\n");
+    folder.Dir().Write("not-found.txt", "1 0 plain.pal\n1 0 missing.pal\n");
+    folder.Dir().Write("bad-field.txt", "1 0 plain.pal\n1 x plain.pal\n");
+    const auto p = [&](const std::string& name) { return folder.PathOf(name); };
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        {{"show", p("texture.pal"), p("image.iff"), p("short-map.pal")}, 0},
+        {{"show", p("texture.pal"), p("missing.pal")}, 1},
+        {{"show", p("cut-header.pal")}, 1},
+        {{"set", "--hires", p("texture.pal"), p("image.iff"), p("cut-map.pal")}, 0},
+        {{"set", "--hires", p("texture.pal"), p("cut-header.pal")}, 1},
+        {{"batch", p("found.txt")}, 0},
+        {{"batch", p("not-found.txt")}, 1},
+        {{"batch", "--keep-going", p("bad-field.txt")}, 1},
+        {{"batch", p("missing.txt")}, 1},
+        {{"set", "--hires", "--value", "1", p("texture.pal")}, 2},
+    };
+    for (const auto& [args, status] : cases) EXPECT_EQ(RunCli(args).Status, status) << testing::PrintToString(args);
+}
+
+}  // namespace
