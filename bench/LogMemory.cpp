@@ -30,15 +30,19 @@ std::vector<TLogPoint> MeasureLog(const std::vector<int>& lineCounts) {
     const long before = ResidentBytes();
     std::vector<TLogPoint> points;
     int lines = 0;
+    long characters = 0;
     for (const int count : lineCounts) {
         const auto t0 = std::chrono::steady_clock::now();
-        for (; lines < count; ++lines)
-            form.ReportStatus(prefix + QString::number(lines % 100000).rightJustified(5, u'0') +
-                              QStringLiteral(".pal: File Saved."));
-        QCoreApplication::processEvents();  // the view lays the new lines out
+        for (; lines < count; ++lines) {
+            const QString line =
+                prefix + QString::number(lines % 100000).rightJustified(5, u'0') + QStringLiteral(".pal: File Saved.");
+            characters += line.size();
+            form.ReportStatus(line);
+        }
+        QCoreApplication::processEvents();  // the view shows the new lines
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
         const int added = count - (points.empty() ? 0 : points.back().Lines);
-        points.push_back({count, ResidentBytes() - before, took.count() / added});
+        points.push_back({count, characters, ResidentBytes() - before, took.count() / added});
     }
     return points;
 }

@@ -6,6 +6,7 @@
 
 struct TLogPoint {
     int Lines = 0;
+    long Characters = 0;        // in all lines so far
     long GrowthBytes = 0;       // resident memory gained since the first line
     double SecondsPerLine = 0;  // over the lines added since the previous point
 };

@@ -5,7 +5,7 @@
 // 4. the program's start to its first painted window, against a bare Qt window.
 // The floor of 1 to 3 is written in SaveJobs.cpp and ScanJob.cpp. The plain
 // script beside this file is timed on jobs 1 and 3, and the log's memory is
-// measured at 10k, 100k and 400k lines in a process of its own.
+// measured at 100,000 and 1,000,000 lines in a process of its own.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -53,8 +53,8 @@ double Median(std::vector<double> v) {
 }
 
 int RunLogMemory() {
-    for (const TLogPoint& p : MeasureLog({10000, 100000, 400000}))
-        std::printf("%d %ld %.9f\n", p.Lines, p.GrowthBytes, p.SecondsPerLine);
+    for (const TLogPoint& p : MeasureLog({100000, 1000000}))
+        std::printf("%d %ld %ld %.9f\n", p.Lines, p.Characters, p.GrowthBytes, p.SecondsPerLine);
     return 0;
 }
 
@@ -146,13 +146,16 @@ int main(int argc, char* argv[]) {
                 readerScan / Chunks * 1e6, scriptScan / Chunks * 1e6);
     std::printf("job 3: %.1f times faster than the script\n", scriptScan / readerScan);
 
-    std::printf("\n| log lines | resident growth | per line | time per line |\n|---|---|---|---|\n");
+    // The budget: 2 bytes per character and 24 per line.
+    std::printf(
+        "\n| log lines | characters | resident growth | per line | budget per line | time per line |\n"
+        "|---|---|---|---|---|---|\n");
     std::istringstream points(log.Output);
     int lines = 0;
-    long growth = 0;
+    long characters = 0, growth = 0;
     double perLine = 0;
-    while (points >> lines >> growth >> perLine)
-        std::printf("| %d | %.1f MB | %ld bytes | %.2f us |\n", lines, double(growth) / 1e6, growth / lines,
-                    perLine * 1e6);
+    while (points >> lines >> characters >> growth >> perLine)
+        std::printf("| %d | %ld | %.1f MB | %ld bytes | %ld bytes | %.2f us |\n", lines, characters, double(growth) / 1e6,
+                    growth / lines, (2 * characters + 24L * lines) / lines, perLine * 1e6);
     return 0;
 }

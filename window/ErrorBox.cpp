@@ -10,11 +10,11 @@ QString ErrorBoxText(const QString& message) {
     return message.endsWith(QLatin1Char('.')) ? message : message + QLatin1Char('.');
 }
 
-void RunGuarded(TMessageBoxes& boxes, const std::function<void()>& handler) {
+std::optional<QString> RunGuarded(TMessageBoxes& boxes, const std::function<void()>& handler) {
     QString message;
     try {
         handler();
-        return;
+        return std::nullopt;
     } catch (const std::exception& e) {
         message = FromSystemText(e.what());
     } catch (...) {
@@ -22,5 +22,7 @@ void RunGuarded(TMessageBoxes& boxes, const std::function<void()>& handler) {
     }
     // Shown outside the catch, so the box's own event loop runs with no
     // exception in flight.
-    boxes.Show({QString::fromUtf8(ApplicationTitle), ErrorBoxText(message), QMessageBox::Critical, QMessageBox::Ok});
+    const QString text = ErrorBoxText(message);
+    boxes.Show({QString::fromUtf8(ApplicationTitle), text, QMessageBox::Critical, QMessageBox::Ok});
+    return text;
 }

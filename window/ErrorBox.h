@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class TMessageBoxes;
 
@@ -11,5 +12,6 @@ class TMessageBoxes;
 QString ErrorBoxText(const QString& message);
 
 // Runs a handler; an exception it raises ends it and is shown in the error
-// box instead of reaching the event loop.
-void RunGuarded(TMessageBoxes& boxes, const std::function<void()>& handler);
+// box instead of reaching the event loop. Returns the box's text once the
+// box is closed, nothing when the handler ended normally.
+std::optional<QString> RunGuarded(TMessageBoxes& boxes, const std::function<void()>& handler);

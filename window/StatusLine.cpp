@@ -7,8 +7,12 @@ void TStatusLine::SetStatusText(const QString& text) {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            shownPending_ = false;
-            setText(text_);
+            if (shownPending_) ShowNow();
         },
         Qt::QueuedConnection);
+}
+
+void TStatusLine::ShowNow() {
+    shownPending_ = false;
+    if (text() != text_) setText(text_);
 }

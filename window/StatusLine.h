@@ -15,6 +15,9 @@ public:
 
     void SetStatusText(const QString& text);
     const QString& StatusText() const { return text_; }
+    // The edit takes the newest text now, for a paint while the event loop
+    // does not run.
+    void ShowNow();
 
 private:
     QString text_;

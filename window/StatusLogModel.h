@@ -1,33 +1,44 @@
-// The log's items: append-only, so that hundreds of thousands of messages
-// stay cheap to add and to show.
+// The log's lines: append-only and stored compactly, since a long batch
+// reports millions of messages and the log is never trimmed.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
+// The texts lie end to end in blocks of UTF-16 that are never moved, so an
+// append copies only its own text, whatever the log's length; each line
+// costs its characters and one 12-byte entry.
 class TStatusLogModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    static constexpr std::size_t BlockChars = 64 * 1024;
+
     using QAbstractListModel::QAbstractListModel;
 
-    void Append(const QString& text);
-    const QString& Item(int row) const { return items_[static_cast<std::size_t>(row)]; }
+    void Append(QStringView text);
+    QString Item(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The line for display, and whole as a tooltip where the view elides it.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<QString> items_;
-};
+    struct TLine {
+        std::uint32_t Block;
+        std::uint32_t Start;
+        std::uint32_t Length;
+    };
 
-#include <QStyledItemDelegate>
+    char16_t* Reserve(std::size_t length);
 
-// Draws the log's items at one fixed height.
-class TStatusLogDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    static constexpr int ItemHeight = 13;
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    std::size_t lastBlockUsed_ = 0;
+    std::size_t lastBlockSize_ = 0;
+    // A deque grows a small piece at a time: no append copies the others.
+    std::deque<TLine> lines_;
 };

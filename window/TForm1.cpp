@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -19,6 +18,7 @@
 #include "window/ProgramIdentity.h"
 #include "window/StatusLine.h"
 #include "window/StatusLogModel.h"
+#include "window/StatusLogView.h"
 #include "window/WindowFont.h"
 
 namespace {
@@ -131,13 +131,10 @@ void TForm1::CreateControls() {
     Label3 = MakeLabel(PanelEffectFlags, "Label3", {167, 97, 55, 13}, "(max: 4095)");
     PanelEffectFlags->hide();
 
-    ListKestraneHacked = Place(new QListView(this), "ListKestraneHacked", CompactLog);
+    ListKestraneHacked = Place(new TStatusLogView(this), "ListKestraneHacked", CompactLog);
     ListKestraneHacked->setFrameShape(QFrame::NoFrame);
     ListKestraneHacked->setSelectionMode(QAbstractItemView::SingleSelection);
     ListKestraneHacked->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // One item height for all lets the view lay out any number of items at once.
-    ListKestraneHacked->setUniformItemSizes(true);
-    ListKestraneHacked->setItemDelegate(new TStatusLogDelegate(ListKestraneHacked));
     SetBackground(ListKestraneHacked, QPalette::Base, buttonFace);
     logModel_ = new TStatusLogModel(ListKestraneHacked);
     ListKestraneHacked->setModel(logModel_);
@@ -179,7 +176,34 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::RunHandler(void (TForm1::*handler)()) {
-    RunGuarded(*messageBoxes_, [this, handler] { (this->*handler)(); });
+    // A radio button checked by Open runs its handler as part of Open.
+    if (operationRunning_) {
+        (this->*handler)();
+        return;
+    }
+    RunOperation([this, handler] { (this->*handler)(); });
+}
+
+void TForm1::RunOperation(const std::function<void()>& operation) {
+    operationRunning_ = true;
+    pacer_.Start();
+    // The log of a long batch shows where it stopped and why.
+    if (const std::optional<QString> error = RunGuarded(*messageBoxes_, operation))
+        ReportStatus(*error, TStatusColour::ButtonFace);
+    operationRunning_ = false;
+}
+
+void TForm1::KeepPainted() {
+    if (pacer_.Due()) PaintNow();
+}
+
+void TForm1::PaintNow() {
+    // Running the event loop here would also deliver what is not user input
+    // to Qt, such as a drop or a close; painting directly delivers nothing.
+    LoadShownRecord();
+    EditKestraneHacked->ShowNow();
+    ListKestraneHacked->ShowNewRows();
+    repaint();
 }
 
 void TForm1::CentreOnScreen() {
@@ -208,7 +232,9 @@ QColor TForm1::StatusColour(TStatusColour colour) const {
 
 void TForm1::ReportStatus(const QString& text, std::optional<TStatusColour> colour) {
     EditKestraneHacked->SetStatusText(text);
-    if (colour) SetBackground(EditKestraneHacked, QPalette::Base, StatusColour(*colour));
+    // Most messages keep the colour, and a palette change repaints.
+    if (colour && EditKestraneHacked->palette().color(QPalette::Base) != StatusColour(*colour))
+        SetBackground(EditKestraneHacked, QPalette::Base, StatusColour(*colour));
     logModel_->Append(EditKestraneHacked->StatusText());
 }
 

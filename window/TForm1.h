@@ -7,28 +7,29 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "operations/Action.h"
-#include "operations/BatchFile.h"
 #include "operations/MarkRequest.h"
 #include "operations/Report.h"
 #include "window/MessageBoxes.h"
 #include "window/OpenDialog.h"
+#include "window/RepaintPace.h"
 
 class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QRadioButton;
 class TClickableLabel;
 class TStatusLine;
 class TStatusLogModel;
+class TStatusLogView;
 
 // Four flag boxes, the one for flag bit k (FlagWord bit 12 + k) at index k.
 using TFlagBoxes = std::array<QCheckBox*, 4>;
@@ -75,9 +76,13 @@ public:
     void ButtonSaveClick();
     void ButtonLoadBatchClick();
 
+    // Tests set when a long operation paints, by a clock of their own.
+    void SetRepaintPaceForTests(TRepaintPace pace) { pacer_ = TRepaintPacer(std::move(pace)); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -86,7 +91,8 @@ private:
     void CentreOnScreen();
     void LayOutAnchored();
     void ShowPanelsForAction();
-    void LoadBatchControls(const TBatchRecord& record);
+    void LoadShownRecord();
+    void ShowFileName(const QString& name);
     bool CheckValueField(QLineEdit* field);
     TMarkRequest RequestFromControls() const;
     TReportStatus Reporter();
@@ -94,12 +100,30 @@ private:
     TFlagBoxes TextureBoxes() const { return {Flag1, Flag2, Flag3, Flag4}; }
     TFlagBoxes EffectBoxes() const { return {Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1}; }
     void RunHandler(void (TForm1::*handler)());
+    // Runs one operation to its end under the error box; the error, if any,
+    // then goes on the status line and into the log.
+    void RunOperation(const std::function<void()>& operation);
+    // Called by the operations as they go: now and then the window is
+    // painted, without running the event loop, so that no click, key or drop
+    // reaches the window before the operation has ended.
+    void KeepPainted();
+    void PaintNow();
 
     std::unique_ptr<TOpenDialog> OpenDialog1;
     std::unique_ptr<TMessageBoxes> messageBoxes_;
     // The file last opened with "Open...": the one LabelFilename shows and
     // "Save" writes. Batch files chosen in the same dialog never replace it.
     QString openedFile_;
+    bool operationRunning_ = false;
+    TRepaintPacer pacer_;
+    // The batch record last shown: its flags and value reach the flag
+    // controls when the window is painted and when the batch ends, since
+    // loading them costs more than a save and no one sees them in between.
+    struct TShownRecord {
+        std::int32_t Flags;
+        std::int32_t Value;
+    };
+    std::optional<TShownRecord> shownRecord_;
 
     QGroupBox* RadioGroup1 = nullptr;
     QRadioButton* ChoiceFlags = nullptr;
@@ -127,6 +151,6 @@ private:
     QLabel* Label3 = nullptr;
     TClickableLabel* LabelLog = nullptr;
     TStatusLine* EditKestraneHacked = nullptr;
-    QListView* ListKestraneHacked = nullptr;
+    TStatusLogView* ListKestraneHacked = nullptr;
     TStatusLogModel* logModel_ = nullptr;
 };

@@ -1,10 +1,10 @@
 // Palette files dropped from a file manager open as "Open..." would open them.
 #include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
-#include "window/ErrorBox.h"
 #include "window/TForm1.h"
 
 namespace {
@@ -20,15 +20,28 @@ QStringList LocalFiles(const QMimeData* data) {
 
 }  // namespace
 
+// While an operation runs, a drop is refused: its dialog or box may be
+// running an event loop, and a file opened then would switch the action and
+// the flag controls under the operation.
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!operationRunning_ && !LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (operationRunning_)
+        event->ignore();
+    else
+        QWidget::dragMoveEvent(event);
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
     const QStringList files = LocalFiles(event->mimeData());
-    if (files.isEmpty()) return;
+    if (operationRunning_ || files.isEmpty()) {
+        event->ignore();
+        return;
+    }
     event->acceptProposedAction();
-    RunGuarded(*messageBoxes_, [this, &files] {
+    RunOperation([this, &files] {
         if (files.size() > 1)
             ReportStatus(QStringLiteral("%1 files dropped: opening only the first.").arg(files.size()));
         OpenFile(files.first());

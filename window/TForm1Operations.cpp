@@ -1,7 +1,5 @@
 // "Open...", "Save" and "Batch file...": the window's side of the operations.
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +16,6 @@
 #include "window/TForm1.h"
 
 namespace {
-
-// How often a long batch lets the window repaint itself.
-constexpr qint64 BatchRepaintIntervalMs = 200;
 
 std::uint8_t FlagBits(const TFlagBoxes& boxes) {
     std::uint8_t bits = 0;
@@ -42,10 +37,19 @@ void TForm1::ButtonOpenClick() {
 
 void TForm1::OpenFile(const QString& name) {
     ShowFileFlags(name);
-    LabelFilename->setText(name);
-    LabelFilename->adjustSize();
+    ShowFileName(name);
     openedFile_ = name;
     ButtonSave->setEnabled(true);
+}
+
+void TForm1::ShowFileName(const QString& name) {
+    // The window cannot grow: a long path gives up its middle, so that its
+    // start and the file's name show, and the tooltip holds it whole.
+    const int room = ClientWidth - 2 * LabelFilename->x();
+    LabelFilename->setText(LabelFilename->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
+    LabelFilename->setToolTip(name);
+    LabelFilename->adjustSize();
+    if (LabelFilename->width() > room) LabelFilename->resize(room, LabelFilename->height());
 }
 
 void TForm1::ShowFileFlags(const QString& name) {
@@ -129,7 +133,11 @@ TReportStatus TForm1::Reporter() {
     };
 }
 
-void TForm1::SaveFileFlags(const std::string& name) { SaveFileMarks(name, RequestFromControls(), Reporter()); }
+void TForm1::SaveFileFlags(const std::string& name) {
+    TSaveOptions options;
+    options.Tick = [this] { KeepPainted(); };
+    SaveFileMarks(name, RequestFromControls(), Reporter(), options);
+}
 
 void TForm1::ButtonLoadBatchClick() {
     if (!OpenDialog1->Execute()) return;
@@ -137,27 +145,29 @@ void TForm1::ButtonLoadBatchClick() {
     RunBatchFile(batchName, BatchBaseDirOf(batchName));
 }
 
-void TForm1::LoadBatchControls(const TBatchRecord& record) {
-    const QString valueText = QString::number(record.Value);
-    SetFlagBoxes(TextureBoxes(), RecordTextureFlags(record.Flags));
+void TForm1::LoadShownRecord() {
+    if (!shownRecord_) return;
+    const QString valueText = QString::number(shownRecord_->Value);
+    SetFlagBoxes(TextureBoxes(), RecordTextureFlags(shownRecord_->Flags));
     FlagValue->setText(valueText);
-    SetFlagBoxes(EffectBoxes(), RecordEffectFlags(record.Flags));
+    SetFlagBoxes(EffectBoxes(), RecordEffectFlags(shownRecord_->Flags));
     FlagEffectValue->setText(valueText);
+    shownRecord_.reset();
 }
 
 void TForm1::RunBatchFile(const std::string& batchName, const std::string& baseDir) {
-    QElapsedTimer sincePaint;
-    sincePaint.start();
     TBatchHooks hooks;
     hooks.Report = Reporter();
-    hooks.ShowRecord = [this, &sincePaint](const TBatchRecord& record) {
-        LoadBatchControls(record);
-        // The status line now shows the record under way: a few times a second
-        // the window repaints it; user input waits until the batch has ended.
-        if (sincePaint.elapsed() >= BatchRepaintIntervalMs) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sincePaint.restart();
-        }
+    hooks.ShowRecord = [this](const TBatchRecord& record) {
+        shownRecord_ = TShownRecord{record.Flags, record.Value};
+        KeepPainted();
     };
-    RunBatch(batchName, baseDir, Action(), hooks);
+    hooks.Tick = [this] { KeepPainted(); };
+    try {
+        RunBatch(batchName, baseDir, Action(), hooks);
+    } catch (...) {
+        LoadShownRecord();
+        throw;
+    }
+    LoadShownRecord();
 }

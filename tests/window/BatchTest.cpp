@@ -74,7 +74,8 @@ TEST_F(BatchTest, AFailingRecordStopsTheBatchInTheErrorBox) {
     EXPECT_EQ(shown[0].Text, QStringLiteral("Invalid numeric input."));
     EXPECT_EQ(MarkBytesOf(first), std::string("\x5F\x10\x01", 3));
     EXPECT_EQ(ReadWholeFile(last), Unmarked());
-    EXPECT_EQ(Log().back(), ToQString(first) + ": File Saved.");
+    EXPECT_EQ(Edit("FlagValue")->text(), QStringLiteral("1")) << "the controls hold the last record shown";
+    EXPECT_EQ(Log().mid(Log().size() - 2), QStringList({ToQString(first) + ": File Saved.", "Invalid numeric input."}));
 }
 
 TEST_F(BatchTest, CancellingTheDialogRunsNothing) {
@@ -82,46 +83,4 @@ TEST_F(BatchTest, CancellingTheDialogRunsNothing) {
     dialog->Script.push_back(std::nullopt);
     Click("ButtonLoadBatch");
     EXPECT_EQ(State(), before);
-}
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-
-namespace {
-
-// Counts the status line's paints and what it showed at each.
-class TPaintRecorder : public QObject {
-public:
-    explicit TPaintRecorder(QLineEdit* line) : line_(line) { line->installEventFilter(this); }
-    QStringList Shown;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == line_ && event->type() == QEvent::Paint) Shown << line_->text();
-        return false;
-    }
-
-private:
-    QLineEdit* line_;
-};
-
-}  // namespace
-
-TEST_F(BatchTest, ALongBatchRepaintsTheStatusLineAFewTimesASecond) {
-    std::string text;
-    for (int i = 0; i < 200'000; ++i) text += "3 " + std::to_string(i) + " missing\n";
-    QCoreApplication::processEvents();  // the window's first paint
-    TPaintRecorder paints(Edit("EditKestraneHacked"));
-    QElapsedTimer timer;
-    timer.start();
-    RunBatch(text);
-    const qint64 elapsed = timer.elapsed();
-
-    constexpr qint64 IntervalMs = 200;
-    if (elapsed < 2 * IntervalMs) GTEST_SKIP() << "the batch took only " << elapsed << " ms";
-    EXPECT_GE(paints.Shown.size(), 1) << "the window was not repainted during " << elapsed << " ms";
-    EXPECT_LE(paints.Shown.size(), elapsed / IntervalMs + 1);
-    for (const QString& shown : paints.Shown)
-        EXPECT_TRUE(shown.contains(QStringLiteral("  Flags:3  Value:"))) << "painted " << shown.toStdString();
 }

@@ -63,7 +63,7 @@ TEST_F(DropTest, AFailingDropShowsTheErrorBoxLikeOpen) {
     const auto shown = TakeBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Text, "File not found.");
-    EXPECT_EQ(State(), before);
+    EXPECT_EQ(State(), WithError(before, "File not found."));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The window as it starts: its controls, their places and captions, the tab
 // order, the panel rule and the "Show details" fold.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -47,7 +47,7 @@ const TControlRow ControlTable[] = {
     {"Label3", "QLabel", "PanelEffectFlags", {167, 97, 55, 13}, "(max: 4095)"},
     {"LabelLog", "TClickableLabel", "Form1", {8, 253, 73, 13}, "Show details"},
     {"EditKestraneHacked", "TStatusLine", "Form1", {8, 268, 370, 21}, ""},
-    {"ListKestraneHacked", "QListView", "Form1", {8, 272, 369, 0}, nullptr},
+    {"ListKestraneHacked", "TStatusLogView", "Form1", {8, 272, 369, 0}, nullptr},
 };
 
 QString CaptionOf(const QWidget* widget) {
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(ByClickAndFromCode, PanelRuleTest, testing::Bool(),
 
 TEST_F(WindowTest, ShowDetailsUnfoldsTheLogAndFoldsItAgain) {
     auto* label = Control<QLabel>("LabelLog");
-    auto* log = Control<QListView>("ListKestraneHacked");
+    auto* log = Control<QAbstractItemView>("ListKestraneHacked");
     auto* status = Edit("EditKestraneHacked");
 
     QTest::mouseClick(label, Qt::LeftButton);

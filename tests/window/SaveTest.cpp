@@ -60,7 +60,9 @@ TEST_P(SaveValueFieldTest, ChecksTheTextureValueBeforeWriting) {
                   QStringList({"Enter save function.", "Found palette chunk.", ToQString(path) + ": File Saved."}));
     } else {
         EXPECT_EQ(ReadWholeFile(path), Unmarked());
-        EXPECT_TRUE(NewLog().isEmpty());
+        // The range box is the save's own; a conversion error is logged after its box.
+        const bool raised = c.BoxTitle && std::string(c.BoxTitle) == "Palette flags";
+        EXPECT_EQ(NewLog(), raised ? QStringList{QString::fromUtf8(c.BoxText)} : QStringList());
     }
 }
 
@@ -173,6 +175,8 @@ TEST_F(SaveTest, AnEffectValueIsCheckedAsTheTextureValueIs) {
         EXPECT_EQ(shown[0].Title, QString::fromUtf8(c.BoxTitle));
         EXPECT_EQ(shown[0].Text, QString::fromUtf8(c.BoxText));
         EXPECT_EQ(ReadWholeFile(path), Unmarked()) << c.Typed;
-        EXPECT_TRUE(NewLog().isEmpty()) << c.Typed;
+        const bool raised = std::string(c.BoxTitle) == "Palette flags";
+        EXPECT_EQ(NewLog(), raised ? QStringList{QString::fromUtf8(c.BoxText)} : QStringList()) << c.Typed;
+        logBefore = static_cast<int>(Log().size());
     }
 }

@@ -1,9 +1,14 @@
 // The status line, the log, and the error box that ends a failed handler.
-#include <QElapsedTimer>
+#include <QAbstractSlider>
+#include <QScrollBar>
+#include <set>
 #include <stdexcept>
 
+#include "IffBuilder.h"
 #include "WindowFixture.h"
 #include "window/ErrorBox.h"
+#include "window/StatusLogModel.h"
+#include "window/StatusLogView.h"
 
 TEST_F(WindowTest, ReportStatusSetsTheLineAndAppendsEveryMessage) {
     form->ReportStatus(QStringLiteral("Found palette chunk."), TStatusColour::SkyBlue);
@@ -16,19 +21,50 @@ TEST_F(WindowTest, ReportStatusSetsTheLineAndAppendsEveryMessage) {
     EXPECT_EQ(Log(), QStringList({"Found palette chunk.", "Found palette chunk.", "Hi-res flag set !"}));
 }
 
-TEST_F(WindowTest, TheLogTakesManyMessagesInConstantTimeEach) {
-    // Unfolded, so the view follows every insertion.
-    form->LabelLogClick();
-    const auto timePerMessage = [&](int count) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < count; ++i) form->ReportStatus(QString::number(i));
-        return static_cast<double>(timer.nsecsElapsed()) / count;
+// After the error box, the error goes on the status line, on the
+// button-face colour, and into the log after the lines that led to it.
+TEST_F(WindowTest, AnErrorEndsUpOnTheStatusLineAndInTheLogAfterItsBox) {
+    // The second colour map's header is cut short, so a save stops in its scan.
+    const std::string damaged = IffBuilder()
+                                    .Form("PAL ", [](IffBuilder& form) { form.Chunk("CMAP", ColourMap(1, 2, 3)); })
+                                    .Raw("CMAP")
+                                    .Raw(std::string(2, '\0'))
+                                    .Bytes();
+    const std::string bad = dir.Write("bad.pal", damaged);
+    const std::string good = dir.Write("good.pal", PaletteFile(1, 2, 3));
+    const std::string batch = dir.Write("batch.txt", "1 0 good.pal\n2 0 bad.pal\n4 0 good.pal\n");
+    const struct {
+        const char* Name;
+        std::string Picked;
+        const char* Button;
+        QStringList LinesBefore;  // the operation's last lines before the error
+    } cases[] = {
+        {"Open", dir.PathOf("missing.pal"), "ButtonOpen", {}},
+        {"Save", bad, "ButtonSave", {"Enter save function."}},
+        {"Batch", batch, "ButtonLoadBatch", {" bad.pal  Flags:2  Value:0", "Enter save function."}},
     };
-    const double few = timePerMessage(2'000);
-    const double many = timePerMessage(200'000);
-    EXPECT_EQ(Log().size(), 202'000);
-    EXPECT_LT(many, few * 5) << "a message costs more the longer the log is";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool saving = std::string(c.Button) == "ButtonSave";
+        if (saving) Open(c.Picked);
+        form->ReportStatus(QStringLiteral("before"), TStatusColour::SkyBlue);
+        const int logBefore = static_cast<int>(Log().size());
+        if (saving)
+            Click(c.Button);
+        else
+            Choose(c.Picked, c.Button);
+
+        const std::vector<TMessageBox> shown = TakeBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        QStringList expected = c.LinesBefore;
+        expected << shown[0].Text;
+        const QStringList added = Log().mid(logBefore);
+        EXPECT_EQ(added.mid(added.size() - expected.size()), expected);
+        EXPECT_EQ(Status(), shown[0].Text);
+        EXPECT_EQ(StatusColour(), form->palette().color(QPalette::Button).rgb());
+    }
+    EXPECT_EQ(ReadWholeFile(bad), damaged);
+    EXPECT_EQ(MarkBytesOf(good), std::string("\x5F\x10\x00", 3)) << "the record before the failing one stays done";
 }
 
 TEST(ErrorBoxText, AppendsAPeriodUnlessTheMessageEndsInOne) {
@@ -41,9 +77,10 @@ TEST(ErrorBoxText, AppendsAPeriodUnlessTheMessageEndsInOne) {
 TEST(RunGuarded, ShowsTheExceptionInTheApplicationsErrorBoxAndGoesOn) {
     TRecordingMessageBoxes boxes;
     bool after = false;
-    RunGuarded(boxes, [] { throw std::runtime_error("Read beyond end of file"); });
-    RunGuarded(boxes, [] { throw 42; });
-    RunGuarded(boxes, [&] { after = true; });
+    EXPECT_EQ(RunGuarded(boxes, [] { throw std::runtime_error("Read beyond end of file"); }),
+              QStringLiteral("Read beyond end of file."));
+    EXPECT_EQ(RunGuarded(boxes, [] { throw 42; }), QStringLiteral("Unknown error."));
+    EXPECT_EQ(RunGuarded(boxes, [&] { after = true; }), std::nullopt);
     EXPECT_TRUE(after);
     ASSERT_EQ(boxes.Shown.size(), 2u);
     EXPECT_EQ(boxes.Shown[0].Title, QStringLiteral("Palette flags"));
@@ -51,4 +88,89 @@ TEST(RunGuarded, ShowsTheExceptionInTheApplicationsErrorBoxAndGoesOn) {
     EXPECT_EQ(boxes.Shown[0].Icon, QMessageBox::Critical);
     EXPECT_EQ(boxes.Shown[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_EQ(boxes.Shown[1].Text, QStringLiteral("Unknown error."));
+}
+
+TEST(StatusLogModel, KeepsEveryLineAsItWasGiven) {
+    TStatusLogModel model;
+    QStringList lines{QString(), QStringLiteral("a"), QStringLiteral("Ünïcode ✓ \U0001D11E"),
+                      QString(int(TStatusLogModel::BlockChars) + 10, u'x')};
+    // Enough short lines to fill several blocks, each ending in its number.
+    for (int i = 0; i < 3000; ++i) lines << QStringLiteral("/tmp/palette-flags/window/%1.pal: File Saved.").arg(i);
+    for (const QString& line : lines) model.Append(line);
+
+    ASSERT_EQ(model.rowCount(), lines.size());
+    for (int row = 0; row < lines.size(); ++row) {
+        const QModelIndex index = model.index(row);
+        ASSERT_EQ(index.data(Qt::DisplayRole).toString(), lines[row]) << row;
+        ASSERT_EQ(index.data(Qt::ToolTipRole).toString(), lines[row]) << row;
+    }
+    EXPECT_FALSE(model.index(1).data(Qt::DecorationRole).isValid());
+    EXPECT_FALSE(model.index(0, 0, model.index(1)).isValid()) << "a list, not a tree";
+}
+
+namespace {
+
+// Notes which lines a view asks for.
+class TCountingLogModel : public TStatusLogModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override {
+        Asked.insert(index.row());
+        return TStatusLogModel::data(index, role);
+    }
+    mutable std::set<int> Asked;
+};
+
+}  // namespace
+
+TEST(StatusLogView, AppendingAndPaintingAskForTheShownLinesOnly) {
+    TCountingLogModel model;
+    TStatusLogView view;
+    view.setModel(&model);
+    view.resize(369, 10 * TStatusLogView::ItemHeight);
+    view.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 200'000; ++i) model.Append(QString::number(i));
+    EXPECT_TRUE(model.Asked.empty());
+
+    QCoreApplication::processEvents();
+    view.repaint();
+    ASSERT_FALSE(model.Asked.empty());
+    EXPECT_LE(model.Asked.size(), 11u);
+    EXPECT_GE(*model.Asked.begin(), 200'000 - 11) << "the newest lines are the ones shown";
+}
+
+TEST_F(WindowTest, TheLogKeepsItsNewestLineInViewUntilTheUserScrollsUp) {
+    form->LabelLogClick();
+    auto* view = Control<QAbstractItemView>("ListKestraneHacked");
+    const auto report = [&](int count) {
+        for (int i = 0; i < count; ++i) form->ReportStatus(QString::number(Log().size()));
+        QCoreApplication::processEvents();
+    };
+    // The newest line lies whole inside the view, and what the view's top row is.
+    const auto newestShown = [&] {
+        const QRect newest = view->visualRect(view->model()->index(view->model()->rowCount() - 1, 0));
+        return view->viewport()->rect().contains(newest);
+    };
+    const auto topLine = [&] { return view->indexAt(QPoint(1, 1)).data().toString(); };
+
+    report(100);
+    EXPECT_TRUE(newestShown());
+    report(1);
+    EXPECT_TRUE(newestShown());
+
+    view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const QString top = topLine();
+    report(50);
+    EXPECT_FALSE(newestShown()) << "the user scrolled up to read";
+    EXPECT_EQ(topLine(), top);
+
+    view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    report(50);
+    EXPECT_TRUE(newestShown()) << "back at the end, the view follows again";
+
+    form->LabelLogClick();  // folded and unfolded, it still shows the newest line
+    report(10);
+    form->LabelLogClick();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(newestShown());
 }

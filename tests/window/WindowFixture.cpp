@@ -1,8 +1,8 @@
 #include "WindowFixture.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -35,7 +35,7 @@ void WindowTest::Choose(const std::string& path, const char* buttonName) {
 QRgb WindowTest::StatusColour() const { return Edit("EditKestraneHacked")->palette().color(QPalette::Base).rgb(); }
 
 QStringList WindowTest::Log() const {
-    const QAbstractItemModel* model = Control<QListView>("ListKestraneHacked")->model();
+    const QAbstractItemModel* model = Control<QAbstractItemView>("ListKestraneHacked")->model();
     QStringList items;
     for (int row = 0; row < model->rowCount(); ++row) items << model->index(row, 0).data().toString();
     return items;
@@ -56,6 +56,13 @@ TWindowState WindowTest::State() const {
             Status(),
             StatusColour(),
             static_cast<int>(Log().size())};
+}
+
+TWindowState WindowTest::WithError(TWindowState state, const QString& error) const {
+    state.Status = error;
+    state.StatusColour = form->palette().color(QPalette::Button).rgb();
+    state.LogItems += 1;
+    return state;
 }
 
 std::vector<TMessageBox> WindowTest::TakeBoxes() { return std::exchange(boxes->Shown, {}); }

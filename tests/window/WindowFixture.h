@@ -69,6 +69,9 @@ protected:
     QRgb StatusColour() const;
     QStringList Log() const;
     TWindowState State() const;
+    // What a failed operation leaves: the window as it was, but for the
+    // error on the status line, on the button-face colour, and in the log.
+    TWindowState WithError(TWindowState state, const QString& error) const;
     // The message boxes shown since the last call.
     std::vector<TMessageBox> TakeBoxes();
 

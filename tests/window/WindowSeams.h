@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
 class TScriptedOpenDialog : public TOpenDialog {
 public:
     bool Execute() override {
+        if (WhileShown) WhileShown();
         if (Script.empty()) return false;
         const std::optional<QString> next = Script.front();
         Script.pop_front();
@@ -29,6 +31,8 @@ public:
     }
     QString FileName() const override { return fileName_; }
     std::deque<std::optional<QString>> Script;
+    // Runs as if while the dialog is shown: what reaches the window then.
+    std::function<void()> WhileShown;
 
 private:
     QString fileName_;
