@@ -9,6 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(DesktopId));
+    QApplication::setWindowIcon(ProgramIcon());
     TForm1 Form1;
     Form1.show();
     return QApplication::exec();

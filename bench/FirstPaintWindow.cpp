@@ -9,6 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     QGuiApplication::setDesktopFileName(QString::fromUtf8(DesktopId));
+    QApplication::setWindowIcon(ProgramIcon());
     TForm1 Form1;
     ExitAfterFirstPaint(Form1);
     Form1.show();

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -103,6 +105,17 @@ TEST_F(WindowTest, StartsCompactWithTheTexturePanelAndNothingOpened) {
     EXPECT_EQ(state.StatusColour, form->palette().color(QPalette::Button).rgb());
     EXPECT_EQ(state.LogItems, 0);
     EXPECT_TRUE(Edit("EditKestraneHacked")->isReadOnly());
+}
+
+TEST_F(WindowTest, TheWindowShowsTheProgramsIcon) {
+    const QIcon icon = form->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (const int size : {16, 32, 48, 128}) {
+        const QImage image = icon.pixmap(size).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size));
+        // The swatches are drawn, not left transparent.
+        EXPECT_EQ(image.pixelColor(size / 2, size / 2).alpha(), 255) << size;
+    }
 }
 
 TEST_F(WindowTest, TabOrderFollowsTheLayout) {
