@@ -14,10 +14,11 @@ public:
     virtual QString FileName() const = 0;
 };
 
-// Qt's file-open dialog with its default options and no filter.
+// Qt's file-open dialog with no filter, for one existing file; it leaves
+// no settings behind.
 class TQtOpenDialog : public TOpenDialog {
 public:
-    explicit TQtOpenDialog(QWidget* owner) : owner_(owner) {}
+    explicit TQtOpenDialog(QWidget* owner);
     bool Execute() override;
     QString FileName() const override { return fileName_; }
 
