@@ -46,7 +46,12 @@ void TForm1::ShowFileName(const QString& name) {
     // The window cannot grow: a long path gives up its middle, so that its
     // start and the file's name show, and the tooltip holds it whole.
     const int room = ClientWidth - 2 * LabelFilename->x();
-    LabelFilename->setText(LabelFilename->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
+    const QFontMetrics metrics = LabelFilename->fontMetrics();
+    // Qt's elided text can come out a few pixels wider than asked for.
+    QString shown = name;
+    for (int width = room; width > 0 && metrics.horizontalAdvance(shown) > room; width -= 4)
+        shown = metrics.elidedText(name, Qt::ElideMiddle, width);
+    LabelFilename->setText(shown);
     LabelFilename->setToolTip(name);
     LabelFilename->adjustSize();
     if (LabelFilename->width() > room) LabelFilename->resize(room, LabelFilename->height());
