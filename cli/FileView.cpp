@@ -91,7 +91,7 @@ std::string Describe(const TFileView& view) {
             text += ", no flags";
         } else {
             text += ", flags";
-            for (const int n : numbers) text += " " + std::to_string(n);
+            for (const int n : numbers) text.append(" ").append(std::to_string(n));
         }
         return text + ", value " + std::to_string(view.Value);
     }

@@ -25,23 +25,21 @@ void Walk(const fs::path& folder, const TExtensions& ext, std::vector<TWalkEntry
         files.push_back({folder.string(), ec.message()});
         return;
     }
-    std::vector<fs::directory_entry> entries;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        entries.push_back(*it);
-    }
+    // Sorted by the name alone, taken once per entry.
+    std::vector<std::pair<std::string, fs::directory_entry>> entries;
+    for (const fs::directory_iterator end; it != end; it.increment(ec))
+        entries.emplace_back(it->path().filename().string(), *it);
     if (ec) files.push_back({folder.string(), ec.message()});
-    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-        return a.path().filename().native() < b.path().filename().native();
-    });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    for (const fs::directory_entry& entry : entries) {
+    for (const auto& [name, entry] : entries) {
         std::error_code typeError;
         // A link is never walked into, so a loop of links cannot hold the walk.
         if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) {
             Walk(entry.path(), ext, files);
             continue;
         }
-        if (!ext.Matches(entry.path().filename().string())) continue;
+        if (!ext.Matches(name)) continue;
         // A link to a folder is no file; any other link is taken as the file it names.
         if (entry.is_symlink(typeError) && fs::is_directory(entry.path(), typeError)) continue;
         files.push_back({entry.path().string(), {}});

@@ -68,24 +68,29 @@ void TOutput::EndProgress() {
 
 void TOutput::DrawProgress() {
     lastDraw_ = std::chrono::steady_clock::now();
-    std::string text = std::to_string(done_);
-    if (total_) text += "/" + std::to_string(*total_);
+    // Appended piece by piece: "literal" + string trips a false -Wrestrict in g++ 12.
+    std::string text(1, '\r');
+    text += std::to_string(done_);
+    if (total_) text.append("/").append(std::to_string(*total_));
     text += " files";
     const auto elapsed = lastDraw_ - start_;
     if (elapsed >= RateAfter) {
         const double seconds = std::chrono::duration<double>(elapsed).count();
-        text += ", " + std::to_string(static_cast<long long>(static_cast<double>(done_) / seconds)) + " files/s";
+        text.append(", ").append(std::to_string(static_cast<long long>(static_cast<double>(done_) / seconds)));
+        text += " files/s";
     }
-    const std::size_t width = text.size();
+    const std::size_t width = text.size() - 1;
     if (width < drawnWidth_) text.append(drawnWidth_ - width, ' ');
     drawnWidth_ = width;
-    Write(err_, "\r" + text);
+    Write(err_, text);
     std::fflush(err_);
     visible_ = true;
 }
 
 void TOutput::EraseProgress() {
-    Write(err_, "\r" + std::string(drawnWidth_, ' ') + "\r");
+    std::string blank(drawnWidth_ + 2, ' ');
+    blank.front() = blank.back() = '\r';
+    Write(err_, blank);
     std::fflush(err_);
     drawnWidth_ = 0;
     visible_ = false;
