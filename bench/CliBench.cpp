@@ -1,0 +1,109 @@
+// The command line against the floors, from one run, each program timed from
+// its start to its exit:
+// 1. `palette-flags-cli batch` over 10,000 minimal palette files, against the
+//    save floor of SaveJobs.cpp and the plain script on the same batch;
+// 2. `palette-flags-cli show --recursive` over a folder of the same 10,000
+//    files, against a read-only floor: per file one open, one read, one close.
+// The same core calls in this process (SaveFileMarks, SurveyFile) are timed
+// beside them, to tell what the program adds to the core.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BenchFiles.h"
+#include "SaveJobs.h"
+#include "Spawn.h"
+#include "iff/IffReader.h"
+#include "operations/MarkingOps.h"
+
+namespace {
+
+constexpr int Files = 10000;
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "benchmark check failed: %s\n", what);
+        std::exit(1);
+    }
+}
+
+// What a reader of the files cannot do without: open, read the headers, close.
+void FloorReads(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        Check(fd >= 0, "open for reading");
+        char headers[4096];
+        Check(::read(fd, headers, sizeof headers) > 0, "read");
+        ::close(fd);
+    }
+}
+
+// What `show` asks of the core per file.
+void ReaderSurveys(const std::vector<std::string>& files) {
+    for (const std::string& file : files)
+        Check(SurveyFile(file, {}, TIffAccess::ReadOnly).Maps.size() == 1, "the survey found the colour map");
+}
+
+long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+}  // namespace
+
+int main() {
+    std::string work = (std::filesystem::temp_directory_path() / "palette-flags-cli-bench-XXXXXX").string();
+    Check(::mkdtemp(work.data()) != nullptr, "mkdtemp");
+    const TPaletteSet floorSet = WritePaletteSet(work + "/floor", Files);
+    const TPaletteSet cliSet = WritePaletteSet(work + "/cli", Files);
+    const TPaletteSet scriptSet = WritePaletteSet(work + "/script", Files);
+    const TPaletteSet readerSet = WritePaletteSet(work + "/reader", Files);
+    IffInit();
+
+    // 1. batch.
+    const double floorSaves = TimeOf([&] { FloorSaves(floorSet.Files); });
+    Check(AllMarked(floorSet), "the floor marked every file");
+    const TSpawned batch = Spawn({CLI_PROGRAM, "batch", cliSet.BatchFile});
+    Check(AllMarked(cliSet), "the command line marked every file");
+    Check(Lines(batch.Output) == Files + 1, "the command line printed a line per file and its summary");
+    const double scriptBatch = Spawn({"python3", BENCH_SCRIPT, "batch", scriptSet.BatchFile}).Seconds;
+    Check(AllMarked(scriptSet), "the script marked every file");
+    const double readerSaves = TimeOf([&] { ReaderSaves(readerSet.Files); });
+    Check(AllMarked(readerSet), "the reader's saves marked every file");
+
+    // 2. show --recursive over the marked files.
+    const double floorReads = TimeOf([&] { FloorReads(cliSet.Files); });
+    const TSpawned show = Spawn({CLI_PROGRAM, "show", "--recursive", cliSet.Dir});
+    Check(Lines(show.Output) == Files, "show printed a line per file");
+    Check(show.Output.find("texture, flags 1 4, value 300\n") != std::string::npos, "show read the marking");
+    const double readerSurveys = TimeOf([&] { ReaderSurveys(cliSet.Files); });
+
+    std::filesystem::remove_all(work);
+
+    struct TJob {
+        const char* Name;
+        double Seconds, Floor;
+        const char* Target;
+    };
+    const TJob jobs[] = {
+        {"1. cli batch, 10,000 files", batch.Seconds, floorSaves, "2x the floor, 2x faster than the script"},
+        {"   script batch, 10,000 files", scriptBatch, floorSaves, ""},
+        {"   core saves in this process", readerSaves, floorSaves, ""},
+        {"2. cli show --recursive, 10,000 files", show.Seconds, floorReads, "2x the read floor"},
+        {"   core surveys in this process", readerSurveys, floorReads, ""},
+    };
+    std::printf("| job | time | floor | ratio | target |\n|---|---|---|---|---|\n");
+    for (const TJob& j : jobs)
+        std::printf("| %s | %.4f s | %.4f s | %.2f | %s |\n", j.Name, j.Seconds, j.Floor, j.Seconds / j.Floor,
+                    j.Target);
+    std::printf("\nscript / cli batch: %.2f\n", scriptBatch / batch.Seconds);
+    std::printf(
+        "per file: save floor %.2f us, cli batch %.2f us, script %.2f us; read floor %.2f us, cli show %.2f us\n",
+        floorSaves / Files * 1e6, batch.Seconds / Files * 1e6, scriptBatch / Files * 1e6, floorReads / Files * 1e6,
+        show.Seconds / Files * 1e6);
+    return 0;
+}
