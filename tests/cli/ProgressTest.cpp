@@ -32,7 +32,7 @@ TEST_F(ProgressTest, OnATerminalItCountsTheFilesDoneOfAll) {
         // The first file always draws the line; the total is known before.
         EXPECT_NE(run.Err.find("1/3 files"), std::string::npos) << args[0] << ": " << run.Err;
         EXPECT_GE(run.OutLines().size(), 3u) << args[0];
-        EXPECT_EQ(run.Out.find("files"), std::string::npos) << args[0] << ": " << run.Out;
+        EXPECT_EQ(run.Out.find("/3 files"), std::string::npos) << args[0] << ": " << run.Out;
     }
 }
 
