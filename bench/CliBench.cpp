@@ -101,9 +101,10 @@ int main() {
         std::printf("| %s | %.4f s | %.4f s | %.2f | %s |\n", j.Name, j.Seconds, j.Floor, j.Seconds / j.Floor,
                     j.Target);
     std::printf("\nscript / cli batch: %.2f\n", scriptBatch / batch.Seconds);
-    std::printf(
-        "per file: save floor %.2f us, cli batch %.2f us, script %.2f us; read floor %.2f us, cli show %.2f us\n",
-        floorSaves / Files * 1e6, batch.Seconds / Files * 1e6, scriptBatch / Files * 1e6, floorReads / Files * 1e6,
-        show.Seconds / Files * 1e6);
+    const auto us = [](double seconds) { return seconds / Files * 1e6; };
+    std::printf("per file: save floor %.2f us, core save %.2f us, cli batch %.2f us, script %.2f us\n", us(floorSaves),
+                us(readerSaves), us(batch.Seconds), us(scriptBatch));
+    std::printf("per file: read floor %.2f us, core survey %.2f us, cli show %.2f us\n", us(floorReads),
+                us(readerSurveys), us(show.Seconds));
     return 0;
 }
