@@ -1,5 +1,6 @@
 // The four jobs, each against a floor measured in the same run:
-// 1. the window's batch over 10,000 minimal palette files, offscreen, log unfolded;
+// 1. the window's batch over 10,000 minimal palette files, offscreen, log unfolded,
+//    and the same batch through the operations alone;
 // 2. the same 10,000 saves through the reader without the window;
 // 3. finding the colour map after 200,000 chunks, as Open and Save do;
 // 4. the program's start to its first painted window, against a bare Qt window.
@@ -70,6 +71,7 @@ int main(int argc, char* argv[]) {
     const TPaletteSet floorSet = WritePaletteSet(work + "/floor", Files);
     const TPaletteSet opsSet = WritePaletteSet(work + "/ops", Files);
     const TPaletteSet windowSet = WritePaletteSet(work + "/window", Files);
+    const TPaletteSet coreSet = WritePaletteSet(work + "/core", Files);
     const TPaletteSet scriptSet = WritePaletteSet(work + "/script", Files);
     const std::string scanFile = work + "/chunks.iff";
     WriteBytes(scanFile, ManyChunksFile(Chunks));
@@ -89,6 +91,12 @@ int main(int argc, char* argv[]) {
     const double windowBatch =
         TimeOf([&] { form.RunBatchFile(windowSet.BatchFile, BatchBaseDirOf(windowSet.BatchFile)); });
     Check(AllMarked(windowSet), "the window's batch marked every file");
+    // The same batch through the operations alone: what of job 1 is the window's.
+    TBatchHooks quiet;
+    quiet.Report = [](const std::string&, std::optional<TStatusColour>) {};
+    const double coreBatch = TimeOf(
+        [&] { RunBatch(coreSet.BatchFile, BatchBaseDirOf(coreSet.BatchFile), TFlagAction::faTextureFlags, quiet); });
+    Check(AllMarked(coreSet), "the operations' batch marked every file");
     const std::string script = BENCH_SCRIPT;
     const double scriptBatch = Spawn({"python3", script, "batch", scriptSet.BatchFile}).Seconds;
     Check(AllMarked(scriptSet), "the script marked every file");
@@ -128,7 +136,8 @@ int main(int argc, char* argv[]) {
     std::filesystem::remove_all(work);
 
     const TJob jobs[] = {
-        {"1. window batch, 10,000 files, log on", windowBatch, floorSaves, "3x"},
+        {"1. window batch, 10,000 files, log on", windowBatch, floorSaves, "2.5x"},
+        {"   the batch without the window", coreBatch, floorSaves, ""},
         {"2. reader saves, 10,000 files", opsSaves, floorSaves, "2x"},
         {"3. colour map after 200,000 chunks", readerScan, floorScan, "script's / 10"},
         {"4. start to first paint (median of 15)", windowStart, bareStart, "1.5x"},
@@ -140,8 +149,10 @@ int main(int argc, char* argv[]) {
     for (const TJob& j : jobs)
         std::printf("| %s | %.4f s | %.4f s | %.2f | %s |\n", j.Name, j.Seconds, j.Floor, j.Seconds / j.Floor,
                     j.Target);
-    std::printf("\nper file: floor %.2f us, reader %.2f us, window %.2f us, script %.2f us\n", floorSaves / Files * 1e6,
-                opsSaves / Files * 1e6, windowBatch / Files * 1e6, scriptBatch / Files * 1e6);
+    std::printf(
+        "\nper file: floor %.2f us, reader %.2f us, batch without the window %.2f us, window %.2f us, script %.2f us\n",
+        floorSaves / Files * 1e6, opsSaves / Files * 1e6, coreBatch / Files * 1e6, windowBatch / Files * 1e6,
+        scriptBatch / Files * 1e6);
     std::printf("per chunk: floor %.3f us, reader %.3f us, script %.3f us\n", floorScan / Chunks * 1e6,
                 readerScan / Chunks * 1e6, scriptScan / Chunks * 1e6);
     std::printf("job 3: %.1f times faster than the script\n", scriptScan / readerScan);
@@ -155,7 +166,7 @@ int main(int argc, char* argv[]) {
     long characters = 0, growth = 0;
     double perLine = 0;
     while (points >> lines >> characters >> growth >> perLine)
-        std::printf("| %d | %ld | %.1f MB | %ld bytes | %ld bytes | %.2f us |\n", lines, characters, double(growth) / 1e6,
-                    growth / lines, (2 * characters + 24L * lines) / lines, perLine * 1e6);
+        std::printf("| %d | %ld | %.1f MB | %ld bytes | %ld bytes | %.2f us |\n", lines, characters,
+                    double(growth) / 1e6, growth / lines, (2 * characters + 24L * lines) / lines, perLine * 1e6);
     return 0;
 }
