@@ -1,6 +1,7 @@
 // The status line, the log, and the error box that ends a failed handler.
 #include <QAbstractSlider>
 #include <QScrollBar>
+#include <QTest>
 #include <set>
 #include <stdexcept>
 
@@ -173,4 +174,31 @@ TEST_F(WindowTest, TheLogKeepsItsNewestLineInViewUntilTheUserScrollsUp) {
     form->LabelLogClick();
     QCoreApplication::processEvents();
     EXPECT_TRUE(newestShown());
+}
+
+TEST_F(WindowTest, TheLogSelectsOneLineByClickOrKey) {
+    form->LabelLogClick();
+    for (int i = 0; i < 40; ++i) form->ReportStatus(QStringLiteral("line %1").arg(i));
+    QCoreApplication::processEvents();
+    auto* view = Control<QAbstractItemView>("ListKestraneHacked");
+    const auto selected = [&] {
+        QStringList rows;
+        for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) rows << index.data().toString();
+        return rows;
+    };
+    // The newest lines are shown: the first row shown is the 40 less those the view holds.
+    const QString top = view->indexAt(QPoint(1, 1)).data().toString();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, TStatusLogView::ItemHeight + 5));
+    const int clicked = top.mid(5).toInt() + 1;
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("line %1").arg(clicked)});
+
+    const struct {
+        Qt::Key Key;
+        int Row;
+    } keys[] = {{Qt::Key_Down, clicked + 1}, {Qt::Key_Up, clicked}, {Qt::Key_Home, 0}, {Qt::Key_End, 39}};
+    for (const auto& k : keys) {
+        QTest::keyClick(view, k.Key);
+        EXPECT_EQ(selected(), QStringList{QStringLiteral("line %1").arg(k.Row)}) << k.Key;
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->currentIndex()))) << "scrolled to it";
+    }
 }
