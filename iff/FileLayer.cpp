@@ -1,11 +1,11 @@
+// The file layer's parts that make no system call: the error table, the
+// fault seam and the read counter.
 #include "iff/FileLayer.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "iff/FileLayerCommon.h"
 
 std::string IoErrorMessage(int code) {
     switch (code) {
@@ -27,7 +27,9 @@ int IoCodeFromErrno(int err) {
     case ENOENT: return 2;
     case ENOTDIR:
     case ENAMETOOLONG:
+#ifdef ELOOP
     case ELOOP:
+#endif
     case EINVAL: return 3;
     case EMFILE:
     case ENFILE: return 4;
@@ -35,11 +37,15 @@ int IoCodeFromErrno(int err) {
     case EPERM:
     case EROFS:
     case EISDIR:
+#ifdef ETXTBSY
     case ETXTBSY:
+#endif
     case ENXIO:  // a FIFO without a reader, a device without its driver
     case ENODEV: return 5;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG: return IoDiskFull;
     // Kept apart from the table's own codes (EIO is 5, which is "File access denied").
     default: return IoUnmappedErrnoBase + err;
@@ -47,152 +53,29 @@ int IoCodeFromErrno(int err) {
 }
 
 namespace {
-[[noreturn]] void RaiseErrno() { throw EInOutError(IoCodeFromErrno(errno)); }
-
 std::uint64_t ReadBytesAsked = 0;
-
-// True when the folder that would hold name is there, so that a name that
-// denotes nothing is a missing file rather than a path that leads nowhere.
-bool FolderOfNameExists(const std::string& name) {
-    std::size_t end = name.size();
-    while (end > 1 && name[end - 1] == '/') --end;
-    const std::size_t slash = name.rfind('/', end - 1);
-    if (slash == std::string::npos) return true;  // the working folder
-    const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The error of a call by name: a missing folder on the way is a path not
-// found (3), a missing file in an existing folder a file not found (2).
-[[noreturn]] void RaiseNameError(const std::string& name) {
-    const int err = errno;
-    if (err == ENOENT && !FolderOfNameExists(name)) throw EInOutError(3);
-    throw EInOutError(IoCodeFromErrno(err));
-}
 
 TFileFault& Fault() {
     static TFileFault fault;
     return fault;
 }
-
-// 0, or the errno an injected fault asks for.
-int InjectedError(TFileCall call, std::size_t& count) { return Fault() ? Fault()(call, count) : 0; }
-
-void CheckName(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos) throw EInOutError(3);
-}
-
-TFileIdentity IdentityOf(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev),
-            static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_size),
-            std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
-            std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec,
-            S_ISREG(st.st_mode)};
-}
 }  // namespace
 
 void SetFileFault(TFileFault fault) { Fault() = std::move(fault); }
 
-TFileIdentity IdentityOfName(const std::string& name) {
-    CheckName(name);
-    struct stat st {};
-    if (::stat(name.c_str(), &st) != 0) RaiseNameError(name);
-    return IdentityOf(st);
-}
+int InjectedFileError(TFileCall call, std::size_t& count) { return Fault() ? Fault()(call, count) : 0; }
+
+void NoteReadBytesAsked(std::size_t count) { ReadBytesAsked += count; }
 
 std::uint64_t ReadBytesAskedForTests() { return ReadBytesAsked; }
 void ResetReadBytesAskedForTests() { ReadBytesAsked = 0; }
 
-TFile TFile::OpenExisting(const std::string& name, TMode mode) {
-    const int access = mode == TMode::ReadWrite ? O_RDWR : O_RDONLY;
-    // A rename between the look and the open can put another file under the
-    // name; one more try settles an ordinary replacement.
-    for (int attempt = 0;; ++attempt) {
-        const TFileIdentity looked = IdentityOfName(name);
-        if (!looked.Regular) throw EInOutError(5);
-        std::size_t none = 0;
-        if (const int err = InjectedError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
-        // O_NONBLOCK still, in case a FIFO takes the name after the look.
-        const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) RaiseNameError(name);
-        TFile file(fd);
-        file.opened_ = file.Identity();
-        if (file.opened_.Device == looked.Device && file.opened_.Inode == looked.Inode) return file;
-        if (attempt == 1) throw EInOutError(5);
-    }
-}
-
-TFile::TFile(TFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), opened_(other.opened_) {}
-
-TFile& TFile::operator=(TFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        opened_ = other.opened_;
-    }
-    return *this;
-}
-
-TFile::~TFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-std::size_t TFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t ask = count - done;
-        if (const int err = InjectedError(TFileCall::Read, ask)) throw EInOutError(IoCodeFromErrno(err));
-        if (ask == 0) break;
-        ReadBytesAsked += ask;
-        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, ask, offset + done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            RaiseErrno();
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+void CheckFileName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) throw EInOutError(3);
 }
 
 void TFile::ReadExact(std::int64_t offset, void* buffer, std::size_t count) {
     if (ReadCounted(offset, buffer, count) < count) throw EInOutError(IoReadBeyondEnd);
 }
 
-void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t ask = count - done;
-        if (const int err = InjectedError(TFileCall::Write, ask)) throw EInOutError(IoCodeFromErrno(err));
-        if (ask == 0) throw EInOutError(IoDiskFull);
-        const ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, ask, offset + done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            RaiseErrno();
-        }
-        if (n == 0) throw EInOutError(IoDiskFull);
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 std::int64_t TFile::Size() { return Identity().Size; }
-
-TFileIdentity TFile::Identity() {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) RaiseErrno();
-    return IdentityOf(st);
-}
-
-void TFile::Close() {
-    const int fd = std::exchange(fd_, -1);
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) RaiseErrno();
-}
-
-bool FileExists(const std::string& name) {
-    struct stat st {};
-    // A name with a NUL byte in it denotes no file at all, not a shorter name.
-    return !name.empty() && name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0 &&
-           S_ISREG(st.st_mode);
-}

@@ -1,7 +1,8 @@
 // The file layer under the IFF reader: open an existing file for reading and
 // writing (never creating or truncating it), read and write at absolute
 // offsets, close. Every failure is raised as EInOutError with the code and
-// message of the reader's table.
+// message of the reader's table. Names are UTF-8. One implementation per
+// system: POSIX calls (FileLayerPosix.cpp) or Win32 calls (FileLayerWin32.cpp).
 #pragma once
 
 #include <cstddef>
@@ -24,7 +25,8 @@ private:
 inline constexpr int IoReadBeyondEnd = 100;
 inline constexpr int IoDiskFull = 101;
 inline constexpr int IoInvalidNumericInput = 106;
-// A system error with no cause of its own in the table: this plus its errno.
+// A system error with no cause of its own in the table: this plus its errno,
+// or on Windows plus its Win32 error code (GetLastError).
 inline constexpr int IoUnmappedErrnoBase = 1000;
 
 // "File not found", "Invalid numeric input", "I/O error 42", ...
@@ -32,15 +34,21 @@ std::string IoErrorMessage(int code);
 
 // Maps an errno value onto the table's codes.
 int IoCodeFromErrno(int err);
+#ifdef _WIN32
+// Maps a Win32 error code onto the table's codes.
+int IoCodeFromWin32Error(unsigned long err);
+#endif
 
 // Where tests make the layer fail as a full disk or a failing device would.
 // The fault is asked before each call; it returns an errno to fail with, or 0,
-// and may shrink count to make a read or write fall short.
+// and may shrink count to make a read or write fall short. It speaks errno
+// on Windows too, so that one table of faults serves both systems.
 enum class TFileCall { Open, Read, Write };
 using TFileFault = std::function<int(TFileCall call, std::size_t& count)>;
 void SetFileFault(TFileFault fault);  // an empty fault clears it
 
-// What tells one state of a file from another.
+// What tells one state of a file from another. On Windows the device is the
+// volume's serial number and the inode the file index.
 struct TFileIdentity {
     std::uint64_t Device = 0, Inode = 0;
     std::int64_t Size = 0;
@@ -87,8 +95,8 @@ public:
     void Close();
 
 private:
-    explicit TFile(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit TFile(std::intptr_t handle) : handle_(handle) {}
+    std::intptr_t handle_ = -1;  // a descriptor, or a Windows HANDLE; -1 for none
     TFileIdentity opened_;
 };
 

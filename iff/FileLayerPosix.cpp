@@ -1,0 +1,140 @@
+// The file layer on POSIX systems: stat before open, pread and pwrite.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "iff/FileLayer.h"
+#include "iff/FileLayerCommon.h"
+
+namespace {
+[[noreturn]] void RaiseErrno() { throw EInOutError(IoCodeFromErrno(errno)); }
+
+// True when the folder that would hold name is there, so that a name that
+// denotes nothing is a missing file rather than a path that leads nowhere.
+bool FolderOfNameExists(const std::string& name) {
+    std::size_t end = name.size();
+    while (end > 1 && name[end - 1] == '/') --end;
+    const std::size_t slash = name.rfind('/', end - 1);
+    if (slash == std::string::npos) return true;  // the working folder
+    const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The error of a call by name: a missing folder on the way is a path not
+// found (3), a missing file in an existing folder a file not found (2).
+[[noreturn]] void RaiseNameError(const std::string& name) {
+    const int err = errno;
+    if (err == ENOENT && !FolderOfNameExists(name)) throw EInOutError(3);
+    throw EInOutError(IoCodeFromErrno(err));
+}
+
+TFileIdentity IdentityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
+            std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec,
+            S_ISREG(st.st_mode)};
+}
+
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+}  // namespace
+
+TFileIdentity IdentityOfName(const std::string& name) {
+    CheckFileName(name);
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) RaiseNameError(name);
+    return IdentityOf(st);
+}
+
+TFile TFile::OpenExisting(const std::string& name, TMode mode) {
+    const int access = mode == TMode::ReadWrite ? O_RDWR : O_RDONLY;
+    // A rename between the look and the open can put another file under the
+    // name; one more try settles an ordinary replacement.
+    for (int attempt = 0;; ++attempt) {
+        const TFileIdentity looked = IdentityOfName(name);
+        if (!looked.Regular) throw EInOutError(5);
+        std::size_t none = 0;
+        if (const int err = InjectedFileError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
+        // O_NONBLOCK still, in case a FIFO takes the name after the look.
+        const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) RaiseNameError(name);
+        TFile file(fd);
+        file.opened_ = file.Identity();
+        if (file.opened_.Device == looked.Device && file.opened_.Inode == looked.Inode) return file;
+        if (attempt == 1) throw EInOutError(5);
+    }
+}
+
+TFile::TFile(TFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)), opened_(other.opened_) {}
+
+TFile& TFile::operator=(TFile&& other) noexcept {
+    if (this != &other) {
+        if (handle_ >= 0) ::close(Descriptor(handle_));
+        handle_ = std::exchange(other.handle_, -1);
+        opened_ = other.opened_;
+    }
+    return *this;
+}
+
+TFile::~TFile() {
+    if (handle_ >= 0) ::close(Descriptor(handle_));
+}
+
+std::size_t TFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t ask = count - done;
+        if (const int err = InjectedFileError(TFileCall::Read, ask)) throw EInOutError(IoCodeFromErrno(err));
+        if (ask == 0) break;
+        NoteReadBytesAsked(ask);
+        const ssize_t n =
+            ::pread(Descriptor(handle_), static_cast<char*>(buffer) + done, ask, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            RaiseErrno();
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t ask = count - done;
+        if (const int err = InjectedFileError(TFileCall::Write, ask)) throw EInOutError(IoCodeFromErrno(err));
+        if (ask == 0) throw EInOutError(IoDiskFull);
+        const ssize_t n = ::pwrite(Descriptor(handle_), static_cast<const char*>(buffer) + done, ask,
+                                   offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            RaiseErrno();
+        }
+        if (n == 0) throw EInOutError(IoDiskFull);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+TFileIdentity TFile::Identity() {
+    struct stat st {};
+    if (::fstat(Descriptor(handle_), &st) != 0) RaiseErrno();
+    return IdentityOf(st);
+}
+
+void TFile::Close() {
+    const std::intptr_t handle = std::exchange(handle_, -1);
+    if (handle >= 0 && ::close(Descriptor(handle)) != 0 && errno != EINTR) RaiseErrno();
+}
+
+bool FileExists(const std::string& name) {
+    struct stat st {};
+    // A name with a NUL byte in it denotes no file at all, not a shorter name.
+    return !name.empty() && name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+}

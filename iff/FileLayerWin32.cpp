@@ -1,0 +1,294 @@
+// The file layer on Windows: Win32 calls on UTF-16 names, converted here and
+// only here from the core's UTF-8.
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+#include "iff/FileLayer.h"
+#include "iff/FileLayerCommon.h"
+
+namespace {
+constexpr DWORD ErrorDiskQuotaExceeded = 1295;  // not in MinGW's headers
+}  // namespace
+
+int IoCodeFromWin32Error(unsigned long err) {
+    switch (err) {
+    case ERROR_FILE_NOT_FOUND: return 2;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_CANT_RESOLVE_FILENAME: return 3;
+    case ERROR_TOO_MANY_OPEN_FILES: return 4;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_DELETE_PENDING:
+    case ERROR_CANT_ACCESS_FILE: return 5;  // the last: a link the system cannot follow
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+    case ErrorDiskQuotaExceeded:
+    case ERROR_FILE_TOO_LARGE: return IoDiskFull;
+    default: return IoUnmappedErrnoBase + static_cast<int>(std::min<unsigned long>(err, INT_MAX - IoUnmappedErrnoBase));
+    }
+}
+
+namespace {
+[[noreturn]] void RaiseWin32(DWORD err) { throw EInOutError(IoCodeFromWin32Error(err)); }
+[[noreturn]] void RaiseLastError() { RaiseWin32(GetLastError()); }
+
+HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Others may read, write, rename and delete the file while it is open, as
+// on POSIX systems.
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A read or write call moves at most this much.
+constexpr std::size_t LargestCall = 1u << 30;
+
+struct TWideName {
+    std::wstring Path;
+    // A device (NUL, CON, COM1, a pipe, ...): its open alone may disturb it.
+    bool Device = false;
+};
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool IsDriveRoot(const std::wstring& text, std::size_t at) {
+    const auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+    return text.size() >= at + 3 && letter(text[at]) && text[at + 1] == L':' && text[at + 2] == L'\\';
+}
+
+// The full UTF-16 name, or "Invalid filename" for a name that cannot be one.
+// Devices are told by the full name alone, without opening anything:
+// GetFullPathNameW gives reserved names such as NUL, CON or COM1 as \\.\NUL.
+// A name too long for the classic limit is given the \\?\ form, so that any
+// length the file system allows works.
+TWideName WideNameOf(const std::string& name) {
+    CheckFileName(name);
+    if (name.size() > INT_MAX) throw EInOutError(3);
+    const int length = static_cast<int>(name.size());
+    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0);
+    if (units <= 0) throw EInOutError(3);  // not UTF-8
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, wide.data(), units);
+
+    TWideName result;
+    for (DWORD room = MAX_PATH;;) {
+        result.Path.resize(room);
+        const DWORD got = GetFullPathNameW(wide.c_str(), room, result.Path.data(), nullptr);
+        if (got == 0) RaiseLastError();
+        if (got < room) {
+            result.Path.resize(got);
+            break;
+        }
+        room = got;  // the size needed, its terminating NUL included
+    }
+    std::wstring& full = result.Path;
+    if (StartsWith(full, L"\\\\.\\")) {
+        result.Device = true;
+    } else if (StartsWith(full, L"\\\\?\\")) {
+        result.Device = !IsDriveRoot(full, 4) && !StartsWith(full, L"\\\\?\\UNC\\");
+    } else if (full.size() >= MAX_PATH) {
+        if (IsDriveRoot(full, 0))
+            full.insert(0, L"\\\\?\\");
+        else if (StartsWith(full, L"\\\\"))
+            full.replace(0, 2, L"\\\\?\\UNC\\");
+    }
+    return result;
+}
+
+std::int64_t NsSinceUnixEpoch(std::int64_t fileTime) {
+    constexpr std::int64_t EpochAsFileTime = 116444736000000000;  // 1970-01-01 in 100 ns since 1601
+    return (fileTime - EpochAsFileTime) * 100;
+}
+
+// What a handle tells of its file: its identity and its attributes.
+struct THandleFacts {
+    TFileIdentity Identity;
+    DWORD Attributes = 0;
+};
+
+THandleFacts FactsOf(HANDLE handle) {
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+        RaiseLastError();
+    THandleFacts facts;
+    TFileIdentity& id = facts.Identity;
+    // The 128-bit id: on ReFS the 64-bit file index is not unique.
+    FILE_ID_INFO fileId{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &fileId, sizeof fileId)) {
+        std::uint64_t halves[2];
+        static_assert(sizeof halves == sizeof fileId.FileId.Identifier);
+        std::memcpy(halves, fileId.FileId.Identifier, sizeof halves);
+        id.Device = fileId.VolumeSerialNumber;
+        id.Inode = halves[0] ^ halves[1];  // the high half is 0 on NTFS
+    } else {
+        // Before Windows 8.
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(handle, &info)) RaiseLastError();
+        id.Device = info.dwVolumeSerialNumber;
+        id.Inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    }
+    id.Size = standard.EndOfFile.QuadPart;
+    id.ModifiedNs = NsSinceUnixEpoch(basic.LastWriteTime.QuadPart);
+    // Moves also when the file is renamed or its attributes change.
+    id.ChangedNs = NsSinceUnixEpoch(basic.ChangeTime.QuadPart);
+    id.Regular = GetFileType(handle) == FILE_TYPE_DISK && !standard.Directory;
+    facts.Attributes = basic.FileAttributes;
+    return facts;
+}
+
+// Closes on every path out of the caller.
+class THandle {
+public:
+    explicit THandle(HANDLE handle) : handle_(handle) {}
+    ~THandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+    HANDLE Get() const { return handle_; }
+    HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+
+private:
+    HANDLE handle_;
+};
+
+// The identity through an open for attributes only: no data access, so no
+// sharing check either; links are followed, and a folder opens too.
+TFileIdentity IdentityThroughOpen(const std::wstring& path) {
+    const THandle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (handle.Get() == INVALID_HANDLE_VALUE) RaiseLastError();
+    return FactsOf(handle.Get()).Identity;
+}
+}  // namespace
+
+TFileIdentity IdentityOfName(const std::string& name) {
+    const TWideName wide = WideNameOf(name);
+    if (wide.Device) return {};  // no regular file, and left unopened
+    return IdentityThroughOpen(wide.Path);
+}
+
+TFile TFile::OpenExisting(const std::string& name, TMode mode) {
+    // Devices by their name and folders by their attributes are refused
+    // before any open. Nothing else can take a file's name between the look
+    // and the open: devices and pipes live outside the file system.
+    const TWideName wide = WideNameOf(name);
+    if (wide.Device) throw EInOutError(5);
+    const DWORD attributes = GetFileAttributesW(wide.Path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) RaiseLastError();
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw EInOutError(5);
+    std::size_t none = 0;
+    if (const int err = InjectedFileError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
+
+    const DWORD access = mode == TMode::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    THandle handle(CreateFileW(wide.Path.c_str(), access, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (handle.Get() == INVALID_HANDLE_VALUE) RaiseLastError();
+    const THandleFacts opened = FactsOf(handle.Get());
+    if (!opened.Identity.Regular) throw EInOutError(5);
+    // Windows refuses to write a read-only file even to its administrators;
+    // a file system that let the open through (Wine run as root) is held to
+    // that all the same.
+    if (mode == TMode::ReadWrite && (opened.Attributes & FILE_ATTRIBUTE_READONLY)) throw EInOutError(5);
+    TFile file(reinterpret_cast<std::intptr_t>(handle.Release()));
+    file.opened_ = opened.Identity;
+    return file;
+}
+
+TFile::TFile(TFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)), opened_(other.opened_) {}
+
+TFile& TFile::operator=(TFile&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != -1) CloseHandle(HandleOf(handle_));
+        handle_ = std::exchange(other.handle_, -1);
+        opened_ = other.opened_;
+    }
+    return *this;
+}
+
+TFile::~TFile() {
+    if (handle_ != -1) CloseHandle(HandleOf(handle_));
+}
+
+namespace {
+// The absolute offset of a call, in the form ReadFile and WriteFile take it.
+OVERLAPPED At(std::int64_t offset) {
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    return where;
+}
+}  // namespace
+
+std::size_t TFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t ask = count - done;
+        if (const int err = InjectedFileError(TFileCall::Read, ask)) throw EInOutError(IoCodeFromErrno(err));
+        if (ask == 0) break;
+        NoteReadBytesAsked(ask);
+        OVERLAPPED where = At(offset + static_cast<std::int64_t>(done));
+        DWORD got = 0;
+        if (!ReadFile(HandleOf(handle_), static_cast<char*>(buffer) + done,
+                      static_cast<DWORD>(std::min(ask, LargestCall)), &got, &where)) {
+            const DWORD err = GetLastError();
+            if (err == ERROR_HANDLE_EOF) break;  // at or past the end
+            RaiseWin32(err);
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t ask = count - done;
+        if (const int err = InjectedFileError(TFileCall::Write, ask)) throw EInOutError(IoCodeFromErrno(err));
+        if (ask == 0) throw EInOutError(IoDiskFull);
+        OVERLAPPED where = At(offset + static_cast<std::int64_t>(done));
+        DWORD put = 0;
+        if (!WriteFile(HandleOf(handle_), static_cast<const char*>(buffer) + done,
+                       static_cast<DWORD>(std::min(ask, LargestCall)), &put, &where))
+            RaiseLastError();
+        if (put == 0) throw EInOutError(IoDiskFull);
+        done += put;
+    }
+}
+
+TFileIdentity TFile::Identity() { return FactsOf(HandleOf(handle_)).Identity; }
+
+void TFile::Close() {
+    const std::intptr_t handle = std::exchange(handle_, -1);
+    if (handle != -1 && !CloseHandle(HandleOf(handle))) RaiseLastError();
+}
+
+bool FileExists(const std::string& name) {
+    try {
+        const TWideName wide = WideNameOf(name);
+        if (wide.Device) return false;
+        const DWORD attributes = GetFileAttributesW(wide.Path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+        // A link's attributes are its own: what it leads to decides.
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return IdentityThroughOpen(wide.Path).Regular;
+        return true;
+    } catch (const EInOutError&) {
+        return false;  // no name a file can have, or a link that leads nowhere
+    }
+}
