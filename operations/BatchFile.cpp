@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "iff/FileLayer.h"
@@ -100,11 +101,39 @@ bool TBatchParser::Next(TBatchRecord& record) {
     return true;
 }
 
+namespace {
+
+// Names are UTF-8, and a std::string path is in the system's narrow
+// encoding, which on Windows is not UTF-8.
+std::filesystem::path PathOfUtf8(const std::string& name) {
+    try {
+        return std::filesystem::path(std::u8string(name.begin(), name.end()));
+    } catch (const std::system_error&) {
+        throw EInOutError(3);  // not UTF-8: no name a file can have
+    }
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+}  // namespace
+
 std::string BatchBaseDirOf(const std::string& batchPath) {
-    const std::filesystem::path parent = std::filesystem::path(batchPath).parent_path();
-    std::string dir =
-        parent.empty() ? std::filesystem::current_path().string() : std::filesystem::absolute(parent).string();
-    if (dir.empty() || dir.back() != '/') dir += '/';
+    constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    const auto isSeparator = [](char c) { return c == '/' || c == separator; };
+    std::filesystem::path base = PathOfUtf8(batchPath).parent_path();
+    // A network name (\\server\share\...) is absolute, which the standard
+    // library on Windows takes for a path from the current drive's root.
+    const bool network = batchPath.size() > 2 && isSeparator(batchPath[0]) && isSeparator(batchPath[1]);
+    if (base.empty())
+        base = std::filesystem::current_path();
+    else if (!network)
+        base = std::filesystem::absolute(base);
+    // On Windows the separator is a backslash, and a drive's root ends in one.
+    std::string dir = Utf8Of(base.make_preferred());
+    if (dir.empty() || !isSeparator(dir.back())) dir += separator;
     return dir;
 }
 
