@@ -72,26 +72,41 @@ TEST_P(UnusableBatchFile, StopsBeforeAnyRecordWithItsMessage) {
     EXPECT_EQ(ReadFileMark(good), (TPaletteMark{TMarkKind::mkTexture, 1, 300}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, UnusableBatchFile,
-    testing::Values(
-        TBadBatch{"Missing", [](TFaultSite& s) { return s.Dir().PathOf("none.txt"); }, "File not found"},
-        TBadBatch{"Directory", [](TFaultSite& s) { return s.Folder("folder.txt"); }, "File access denied"},
-        TBadBatch{"FifoWithoutWriter", [](TFaultSite& s) { return s.Fifo("fifo.txt"); }, "File access denied"},
-        // Read as text, it would never end.
-        TBadBatch{"CharacterDevice", [](TFaultSite&) { return std::string("/dev/zero"); }, "File access denied"}),
-    [](const auto& info) { return info.param.Label; });
+const TBadBatch BadBatches[] = {
+    {"Missing", [](TFaultSite& s) { return s.Dir().PathOf("none.txt"); }, "File not found"},
+    {"Directory", [](TFaultSite& s) { return s.Folder("folder.txt"); }, "File access denied"},
+#ifdef _WIN32
+    // Read as text, the console would wait for someone to type.
+    {"Console", [](TFaultSite&) { return std::string("CON"); }, "File access denied"},
+    {"NullDevice", [](TFaultSite&) { return std::string("NUL"); }, "File access denied"},
+#else
+    {"FifoWithoutWriter", [](TFaultSite& s) { return s.Fifo("fifo.txt"); }, "File access denied"},
+    // Read as text, it would never end.
+    {"CharacterDevice", [](TFaultSite&) { return std::string("/dev/zero"); }, "File access denied"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, UnusableBatchFile, testing::ValuesIn(BadBatches),
+                         [](const auto& info) { return info.param.Label; });
 
 TEST_F(BatchFault, ListedNamesThatAreNoFilesAreReportedAndTheBatchGoesOn) {
     const std::string folder = site.Folder("folder");
-    const std::string fifo = site.Fifo("fifo");
     const std::string good = site.Dir().Write("good.pal", PaletteFile(1, 2, 3));
-    const std::string base = site.Dir().Path() + "/";
+    const std::string base = site.Dir().BaseDir();
+#ifdef _WIN32
+    // A device's reserved name denotes the device in every folder.
+    const std::string special = "2 0 CON\n3 0 NUL\n";
+    const std::vector<std::string> specialNotFound = {base + "CON: not found.", base + "NUL: not found."};
+#else
+    site.Fifo("fifo");
+    const std::string special = "2 0 fifo\n3 0 /dev/zero\n";
+    const std::vector<std::string> specialNotFound = {base + "fifo: not found.", "/dev/zero: not found."};
+#endif
 
-    EXPECT_EQ(Run(site.Dir().Write("b.txt", "1 0 folder\n2 0 fifo\n3 0 /dev/zero\n4 0 missing\n5 300 good.pal\n")), "");
+    EXPECT_EQ(Run(site.Dir().Write("b.txt", "1 0 folder\n" + special + "4 0 missing\n5 300 good.pal\n")), "");
 
-    const std::vector<std::string> notFound = {base + "folder: not found.", base + "fifo: not found.",
-                                               "/dev/zero: not found.", base + "missing: not found."};
+    std::vector<std::string> notFound = {base + "folder: not found.", base + "missing: not found."};
+    notFound.insert(notFound.end(), specialNotFound.begin(), specialNotFound.end());
     for (const std::string& line : notFound) EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << line;
     EXPECT_EQ(log.back(), good + ": File Saved.");
     EXPECT_EQ(ReadFileMark(good), (TPaletteMark{TMarkKind::mkTexture, 5, 300}));

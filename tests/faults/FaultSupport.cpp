@@ -1,6 +1,8 @@
 #include "FaultSupport.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -18,15 +20,19 @@
 
 TNodeState StateOf(const std::string& path) {
     TNodeState state;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return state;
+    std::error_code none;
+    const std::filesystem::path node = PathOfUtf8(path);
+    const std::filesystem::file_status status = std::filesystem::symlink_status(node, none);
+    if (none || !std::filesystem::exists(status)) return state;
     state.Exists = true;
-    state.Type = st.st_mode & S_IFMT;
-    state.Size = st.st_size;
-    if (S_ISREG(st.st_mode)) state.Bytes = ReadWholeFile(path);
-    if (S_ISDIR(st.st_mode)) {
-        for (const auto& entry : std::filesystem::directory_iterator(path))
-            state.Entries.push_back(entry.path().filename().string());
+    state.Type = status.type();
+    if (std::filesystem::is_regular_file(status)) {
+        state.Size = std::filesystem::file_size(node);
+        state.Bytes = ReadWholeFile(path);
+    }
+    if (std::filesystem::is_directory(status)) {
+        for (const auto& entry : std::filesystem::directory_iterator(node))
+            state.Entries.push_back(Utf8Of(entry.path().filename()));
         std::sort(state.Entries.begin(), state.Entries.end());
     }
     return state;
@@ -37,30 +43,31 @@ void PrintTo(const TNodeState& s, std::ostream* os) {
         *os << "nothing";
         return;
     }
-    *os << "type " << std::oct << s.Type << std::dec << ", size " << s.Size << ", " << s.Entries.size() << " entries";
+    *os << "type " << static_cast<int>(s.Type) << ", size " << s.Size << ", " << s.Entries.size() << " entries";
 }
 
-TFaultSite::~TFaultSite() {
-    for (const std::string& path : immutable_)
-        [[maybe_unused]] int rc = std::system(("chattr -i '" + path + "'").c_str());
-}
+// The files are made writable again before the folder goes: declared after it.
+TFaultSite::~TFaultSite() = default;
 
 std::optional<std::string> TFaultSite::ImmutablePalette(const std::string& name) {
     const std::string path = dir_.Write(name, PaletteFile(0x5F, 0x10, 0x00));
-    if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0) return std::nullopt;
-    immutable_.push_back(path);
+    auto lock = std::make_unique<TUnwritableFile>(path);
+    if (!lock->ok()) return std::nullopt;
+    immutable_.push_back(std::move(lock));
     return path;
 }
 
+#ifndef _WIN32
 std::string TFaultSite::Fifo(const std::string& name) {
     const std::string path = dir_.PathOf(name);
     if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
     return path;
 }
+#endif
 
 std::string TFaultSite::Folder(const std::string& name) {
     const std::string path = dir_.PathOf(name);
-    std::filesystem::create_directory(path);
+    std::filesystem::create_directory(PathOfUtf8(path));
     dir_.Write(name + "/inside.pal", PaletteFile(1, 2, 3));
     return path;
 }
@@ -122,11 +129,6 @@ std::string MessageWithin(std::chrono::seconds limit, const std::function<void()
         return "(an exception of no known type)";
     }
     return "";
-}
-
-std::size_t OpenDescriptors() {
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
 bool AllSlotsFree() {

@@ -3,9 +3,9 @@
 // a guard that turns a blocked call into a failure.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SystemFiles.h"
 #include "TempDir.h"
 #include "iff/FileLayer.h"
 
@@ -21,8 +22,8 @@
 // for a folder, its entries.
 struct TNodeState {
     bool Exists = false;
-    mode_t Type = 0;
-    off_t Size = 0;
+    std::filesystem::file_type Type = std::filesystem::file_type::none;
+    std::uintmax_t Size = 0;  // of a file
     std::string Bytes;
     std::vector<std::string> Entries;
     friend bool operator==(const TNodeState&, const TNodeState&) = default;
@@ -38,13 +39,15 @@ public:
     // A palette file that nobody may change, not even root; nullopt where the
     // file system cannot do it.
     std::optional<std::string> ImmutablePalette(const std::string& name);
+#ifndef _WIN32
     std::string Fifo(const std::string& name);
+#endif
     // A folder holding one file.
     std::string Folder(const std::string& name);
 
 private:
     TempDir dir_;
-    std::vector<std::string> immutable_;
+    std::vector<std::unique_ptr<TUnwritableFile>> immutable_;
 };
 
 // Sets an injected file fault for its lifetime.
@@ -80,7 +83,5 @@ private:
 // exception it raised, or "" when it raised none.
 std::string MessageWithin(std::chrono::seconds limit, const std::function<void()>& operation);
 
-// How many files the process holds open now.
-std::size_t OpenDescriptors();
 // True when every reader slot is free.
 bool AllSlotsFree();

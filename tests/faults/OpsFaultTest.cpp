@@ -1,14 +1,16 @@
 // Saving and reading markings when the file cannot be used or the disk fails:
 // a clear message, the file as it was, nothing kept open, and the next good
 // operation works.
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +33,7 @@ void Save(const std::string& path) {
     SaveFileMarks(path, TextureRequest, [](const std::string&, std::optional<TStatusColour>) {});
 }
 
+#ifndef _WIN32
 // Holds the process's file size limit at `bytes` while it lives, as a
 // quota would: a write reaching past it goes out short, the next one fails.
 class TFileSizeLimit {
@@ -50,14 +53,15 @@ private:
     rlimit before_{};
     void (*previous_)(int) = nullptr;
 };
+#endif
 
 // A file the operations cannot use, how it is made, and what each says.
 struct TCondition {
     std::string Label;
     // The name to operate on; nullopt when this machine cannot make it.
     std::function<std::optional<std::string>(TFaultSite&)> Make;
-    // What fails while the operation runs, held for as long as it lives.
-    std::function<std::shared_ptr<void>()> Arm;
+    // What fails while the operation on the name runs, held for as long as it lives.
+    std::function<std::shared_ptr<void>(const std::string& name)> Arm;
     std::string SaveMessage;
     std::string ReadMessage;  // "" when reading is not affected
 };
@@ -65,30 +69,47 @@ struct TCondition {
 std::optional<std::string> Palette(TFaultSite& site) { return site.Dir().Write("p.pal", PaletteFile(1, 2, 3)); }
 
 template <class TGuard, class... TArgs>
-std::function<std::shared_ptr<void>()> Arming(TArgs... args) {
-    return [=] { return std::make_shared<TGuard>(args...); };
+std::function<std::shared_ptr<void>(const std::string&)> Arming(TArgs... args) {
+    return [=](const std::string&) { return std::make_shared<TGuard>(args...); };
 }
 
-std::function<std::shared_ptr<void>()> Injecting(std::function<TFileFault()> fault) {
-    return [=] { return std::make_shared<TScopedFileFault>(fault()); };
+std::function<std::shared_ptr<void>(const std::string&)> Injecting(std::function<TFileFault()> fault) {
+    return [=](const std::string&) { return std::make_shared<TScopedFileFault>(fault()); };
 }
+
+#ifdef _WIN32
+// Another program holds the file, shared with no one, while the operation runs.
+std::shared_ptr<void> Held(const std::string& name) { return std::make_shared<THeldFile>(name); }
+#endif
 
 const std::vector<TCondition> Conditions = {
     {"MissingFile", [](TFaultSite& s) { return std::optional(s.Dir().PathOf("missing.pal")); }, nullptr,
      "File not found", "File not found"},
+    {"MissingFolder", [](TFaultSite& s) { return std::optional(s.Dir().PathOf("none/p.pal")); }, nullptr,
+     "Invalid filename", "Invalid filename"},
     {"Directory", [](TFaultSite& s) { return std::optional(s.Folder("folder.pal")); }, nullptr, "File access denied",
      "File access denied"},
+#ifdef _WIN32
+    {"HeldWithoutSharing", Palette, Held, "File access denied", "File access denied"},
+    {"DeviceName", [](TFaultSite&) { return std::optional<std::string>("NUL"); }, nullptr, "File access denied",
+     "File access denied"},
+    {"PipeName", [](TFaultSite&) { return std::optional<std::string>("\\\\.\\pipe\\palette-flags-none"); }, nullptr,
+     "File access denied", "File access denied"},
+#else
     {"FifoWithoutWriter", [](TFaultSite& s) { return std::optional(s.Fifo("fifo")); }, nullptr, "File access denied",
      "File access denied"},
     {"CharacterDevice", [](TFaultSite&) { return std::optional<std::string>("/dev/zero"); }, nullptr,
      "File access denied", "File access denied"},
+#endif
     {"ReadOnlyFile", [](TFaultSite& s) { return s.ImmutablePalette("locked.pal"); }, nullptr, "File access denied",
      "File access denied"},
     {"NoSpaceOnTheWrite", Palette, Injecting([] { return WriteFault(1, std::nullopt, ENOSPC); }), "Disk full", ""},
     {"ShortWriteThenNoSpace", Palette, Injecting([] { return WriteFault(1, 1, ENOSPC); }), "Disk full", ""},
     {"WriteThatPutsNothingOut", Palette, Injecting([] { return WriteFault(1, 0, ENOSPC); }), "Disk full", ""},
+#ifndef _WIN32
     // A real short write: the limit ends inside the colour map's marking.
     {"FileSizeLimitInsideTheMarking", Palette, Arming<TFileSizeLimit>(rlim_t{FirstMapData + 1}), "Disk full", ""},
+#endif
     {"DeviceFailsOnRead", Palette, Injecting([] { return ReadFault(EIO); }), "I/O error 1005", "I/O error 1005"},
 };
 
@@ -102,8 +123,9 @@ protected:
     }
 
     // The operation's message, with the condition's fault armed around it.
-    static std::string MessageUnder(const TCondition& c, const std::function<void()>& operation) {
-        const std::shared_ptr<void> armed = c.Arm ? c.Arm() : nullptr;
+    static std::string MessageUnder(const TCondition& c, const std::string& name,
+                                    const std::function<void()>& operation) {
+        const std::shared_ptr<void> armed = c.Arm ? c.Arm(name) : nullptr;
         return MessageWithin(5s, operation);
     }
 
@@ -127,7 +149,7 @@ TEST_P(OpsFault, SaveReportsItAndLeavesTheFileAsItWas) {
     if (!path) GTEST_SKIP() << "this file system cannot make a file read-only for root (chattr +i)";
     const TNodeState before = StateOf(*path);
 
-    EXPECT_EQ(MessageUnder(c, [&] { Save(*path); }), c.SaveMessage);
+    EXPECT_EQ(MessageUnder(c, *path, [&] { Save(*path); }), c.SaveMessage);
 
     EXPECT_EQ(StateOf(*path), before);
     ExpectNothingKeptAndGoodOperationsWork();
@@ -140,7 +162,7 @@ TEST_P(OpsFault, ReadReportsItOrIsNotAffected) {
     const TNodeState before = StateOf(*path);
     std::optional<TPaletteMark> mark;
 
-    EXPECT_EQ(MessageUnder(c, [&] { mark = ReadFileMark(*path); }), c.ReadMessage);
+    EXPECT_EQ(MessageUnder(c, *path, [&] { mark = ReadFileMark(*path); }), c.ReadMessage);
 
     if (c.ReadMessage.empty()) {
         EXPECT_EQ(mark, TPaletteMark{});  // colour 1, 2, 3: not marked
@@ -165,7 +187,8 @@ TEST_F(FaultTest, FortyFailingFilesInARowThenAGoodOne) {
         if (const auto path = c.Make(site)) failing.push_back({c, *path, StateOf(*path)});
     for (int i = 0; i < 40; ++i) {
         const TFailing& f = failing[static_cast<std::size_t>(i) % failing.size()];
-        EXPECT_EQ(MessageUnder(f.Condition, [&] { Save(f.Path); }), f.Condition.SaveMessage) << f.Condition.Label;
+        EXPECT_EQ(MessageUnder(f.Condition, f.Path, [&] { Save(f.Path); }), f.Condition.SaveMessage)
+            << f.Condition.Label;
     }
     for (const TFailing& f : failing) EXPECT_EQ(StateOf(f.Path), f.Before) << f.Condition.Label;
     ExpectNothingKeptAndGoodOperationsWork();
@@ -173,10 +196,10 @@ TEST_F(FaultTest, FortyFailingFilesInARowThenAGoodOne) {
 
 // ---- A file cut short after the scan found its colour map --------------------
 
-class TruncatedBeforeTheWrite : public FaultTest, public testing::WithParamInterface<off_t> {};
+class TruncatedBeforeTheWrite : public FaultTest, public testing::WithParamInterface<std::uintmax_t> {};
 
 TEST_P(TruncatedBeforeTheWrite, IsSeenAndNothingIsWritten) {
-    const off_t size = GetParam();
+    const std::uintmax_t size = GetParam();
     const std::string original = PaletteFile(1, 2, 3);
     const std::string path = site.Dir().Write("p.pal", original);
     std::vector<std::string> log;
@@ -187,7 +210,9 @@ TEST_P(TruncatedBeforeTheWrite, IsSeenAndNothingIsWritten) {
     options.Tick = [&] {
         if (cut) return;
         cut = true;
-        if (::truncate(path.c_str(), size) != 0) ADD_FAILURE() << "truncate failed";
+        std::error_code failed;
+        std::filesystem::resize_file(PathOfUtf8(path), size, failed);
+        if (failed) ADD_FAILURE() << "truncate failed: " << failed.message();
     };
 
     const std::string message = MessageWithin(5s, [&] {
@@ -204,8 +229,9 @@ TEST_P(TruncatedBeforeTheWrite, IsSeenAndNothingIsWritten) {
 
 // Cut before the map's header, inside it, inside the marking, just after it.
 INSTANTIATE_TEST_SUITE_P(Sizes, TruncatedBeforeTheWrite,
-                         testing::Values(off_t{0}, off_t{FirstMapData}, off_t{FirstMapData + 2},
-                                         off_t{FirstMapData + 3}, off_t{100}),
+                         testing::Values(std::uintmax_t{0}, std::uintmax_t{FirstMapData},
+                                         std::uintmax_t{FirstMapData + 2}, std::uintmax_t{FirstMapData + 3},
+                                         std::uintmax_t{100}),
                          [](const auto& info) { return "To" + std::to_string(info.param); });
 
 }  // namespace

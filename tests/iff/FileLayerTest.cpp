@@ -1,60 +1,63 @@
 #include "iff/FileLayer.h"
 
-#include <dirent.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "IffBuilder.h"
+#include "SystemFiles.h"
 #include "TempDir.h"
 #include "iff/IffReader.h"
 
 namespace {
 
-int OpenDescriptors() {
-    int count = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d)) ++count;
-        closedir(d);
-    }
-    return count;
-}
-
-int CodeOfOpen(const std::string& name) {
+int CodeOfOpen(const std::string& name, TFile::TMode mode = TFile::TMode::ReadWrite) {
     try {
-        TFile::OpenExisting(name);
+        TFile::OpenExisting(name, mode);
     } catch (const EInOutError& e) {
         return e.ErrorCode();
     }
     return 0;
 }
 
-// Makes a file immutable, which stops writers even when the tests run as root.
-class ImmutableFile {
-public:
-    explicit ImmutableFile(std::string path) : path_(std::move(path)) {
-        ok_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
-    }
-    ~ImmutableFile() {
-        if (ok_) [[maybe_unused]]
-            int rc = std::system(("chattr -i '" + path_ + "'").c_str());
-    }
-    bool ok() const { return ok_; }
-
-private:
-    std::string path_;
-    bool ok_ = false;
-};
+// Names of things that are no files, whose open alone could disturb them or
+// never return: a FIFO and a character device, or on Windows devices by
+// their reserved names and a pipe.
+std::vector<std::string> DevicesAndPipes(const TempDir& dir) {
+#ifdef _WIN32
+    (void)dir;
+    return {"NUL",
+            "con",
+            "COM1",
+            "CONIN$",
+            "\\\\.\\pipe\\palette-flags-none",
+            "\\\\.\\PhysicalDrive0",
+            "\\\\?\\GLOBALROOT\\Device\\Null"};
+#else
+    const std::string fifo = dir.PathOf("fifo");
+    if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    return {fifo, "/dev/zero"};
+#endif
+}
 
 TEST(FileLayer, MessagesFollowTheCodes) {
     const std::pair<int, const char*> table[] = {
@@ -77,35 +80,41 @@ TEST(FileLayer, MessagesFollowTheCodes) {
 TEST(FileLayer, OpensOnlyExistingRegularFilesAndNeverWaits) {
     TempDir dir;
     const std::string file = dir.Write("plain.iff", "FORM");
-    ASSERT_EQ(mkfifo(dir.PathOf("fifo").c_str(), 0600), 0);
-
-    EXPECT_EQ(CodeOfOpen(dir.PathOf("missing.iff")), 2);
-    EXPECT_EQ(CodeOfOpen(dir.PathOf("no-folder/missing.iff")), 3);  // a path not found
-    EXPECT_EQ(CodeOfOpen(dir.PathOf("no-folder/deeper/missing.iff")), 3);
-    EXPECT_EQ(CodeOfOpen(file + "/below-a-file"), 3);
-    EXPECT_EQ(CodeOfOpen(""), 3);
-    EXPECT_EQ(CodeOfOpen(dir.Path()), 5);          // a directory
-    EXPECT_EQ(CodeOfOpen(dir.PathOf("fifo")), 5);  // no writer, and no hang
-    EXPECT_EQ(CodeOfOpen("/dev/zero"), 5);         // a character device
-    EXPECT_EQ(CodeOfOpen(file), 0);
+    std::vector<std::pair<std::string, int>> cases = {
+        {dir.PathOf("missing.iff"), 2},
+        {dir.PathOf("no-folder/missing.iff"), 3},  // a path not found
+        {dir.PathOf("no-folder/deeper/missing.iff"), 3},
+        {file + "/below-a-file", 3},
+        {"", 3},
+        {dir.Path(), 5},  // a directory
+        {file, 0},
+    };
+    // Without a writer, a reader or a driver, and no hang.
+    for (const std::string& name : DevicesAndPipes(dir)) cases.push_back({name, 5});
+    for (const auto& [name, code] : cases) EXPECT_EQ(CodeOfOpen(name), code) << name;
     // Nothing was created along the way.
     EXPECT_FALSE(FileExists(dir.PathOf("missing.iff")));
 }
 
 TEST(FileLayer, NamesThatAreNoRegularFilesAreRefusedWithoutAnOpen) {
     TempDir dir;
-    ASSERT_EQ(mkfifo(dir.PathOf("fifo").c_str(), 0600), 0);
+    std::vector<std::string> names = DevicesAndPipes(dir);
+    names.push_back(dir.Path());
     int opens = 0;
     SetFileFault([&](TFileCall call, std::size_t&) {
         opens += call == TFileCall::Open;
         return 0;
     });
-    for (const std::string& name : {dir.PathOf("fifo"), dir.Path(), std::string("/dev/zero")})
+    for (const std::string& name : names) {
         EXPECT_EQ(CodeOfOpen(name), 5) << name;
+        EXPECT_EQ(CodeOfOpen(name, TFile::TMode::ReadOnly), 5) << name;
+        EXPECT_FALSE(IdentityOfName(name).Regular) << name;
+    }
     SetFileFault({});
     EXPECT_EQ(opens, 0);
 }
 
+#ifndef _WIN32
 TEST(FileLayer, AFifoWithAWriterWaitingIsLeftAlone) {
     TempDir dir;
     const std::string fifo = dir.PathOf("fifo");
@@ -139,12 +148,15 @@ TEST(FileLayer, AFifoWithAWriterWaitingIsLeftAlone) {
     ::close(watch);
 }
 
-TEST(FileLayer, ReadOnlyFileIsAccessDeniedEvenForReading) {
+#endif
+
+TEST(FileLayer, AFileNobodyMayWriteIsAccessDeniedUnlessOpenedReadOnly) {
     TempDir dir;
     const std::string name = dir.Write("locked.iff", PaletteFile(0x5F, 0, 0));
-    ImmutableFile lock(name);
-    if (!lock.ok()) GTEST_SKIP() << "this file system cannot make a file immutable";
+    const TUnwritableFile lock(name);
+    if (!lock.ok()) GTEST_SKIP() << "this file system cannot make a file unwritable";
     EXPECT_EQ(CodeOfOpen(name), 5);
+    EXPECT_EQ(CodeOfOpen(name, TFile::TMode::ReadOnly), 0);
 }
 
 TEST(FileLayer, FileExistsCountsRegularFilesOnly) {
@@ -154,6 +166,51 @@ TEST(FileLayer, FileExistsCountsRegularFilesOnly) {
     EXPECT_FALSE(FileExists(dir.PathOf("b")));
     EXPECT_FALSE(FileExists(""));
     EXPECT_FALSE(FileExists(dir.Write("c", "") + std::string("\0x", 2)));
+    for (const std::string& name : DevicesAndPipes(dir)) EXPECT_FALSE(FileExists(name)) << name;
+}
+
+TEST(FileLayer, NamesAreUtf8) {
+    TempDir dir;
+    const std::string name = dir.PathOf("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xA8.iff");
+    std::filesystem::copy_file(PathOfUtf8(dir.Write("plain.iff", "FORM")), PathOfUtf8(name));
+    TFile file = TFile::OpenExisting(name);
+    char bytes[4] = {};
+    file.ReadExact(0, bytes, 4);
+    EXPECT_EQ(std::string(bytes, 4), "FORM");
+    EXPECT_TRUE(FileExists(name));
+    EXPECT_EQ(IdentityOfName(name), file.Identity());
+}
+
+TEST(FileLayer, ANameLongerThanTheClassicWindowsLimitWorks) {
+    TempDir dir;
+    std::vector<std::filesystem::path> folders;  // the deepest last
+    // Made through the long form on Windows, which std::filesystem does not add.
+#ifdef _WIN32
+    folders.push_back(std::filesystem::path(L"\\\\?\\") += PathOfUtf8(dir.Path()).make_preferred());
+#else
+    folders.push_back(PathOfUtf8(dir.Path()));
+#endif
+    std::string folder = dir.Path();
+    while (folder.size() < 300) {
+        const std::string part(50, 'f');
+        folder += "/" + part;
+        folders.push_back(folders.back() / part);
+        std::filesystem::create_directory(folders.back());
+    }
+    std::filesystem::copy_file(PathOfUtf8(dir.Write("plain.iff", "FORM")), folders.back() / "plain.iff");
+    const std::string name = folder + "/plain.iff";
+    ASSERT_GT(name.size(), 300u);
+
+    EXPECT_EQ(CodeOfOpen(name), 0);
+    EXPECT_TRUE(FileExists(name));
+    EXPECT_EQ(IdentityOfName(name).Size, 4);
+    EXPECT_EQ(CodeOfOpen(folder + "/missing.iff"), 2);
+
+    std::filesystem::remove(folders.back() / "plain.iff");
+    while (folders.size() > 1) {
+        std::filesystem::remove(folders.back());
+        folders.pop_back();
+    }
 }
 
 TEST(FileLayer, ReaderCallsCloseTheirFilesOnEveryPath) {
@@ -161,7 +218,7 @@ TEST(FileLayer, ReaderCallsCloseTheirFilesOnEveryPath) {
     IffInit();
     const std::string broken = dir.Write("broken.iff", IffBuilder().Raw("FORM").Long(8).Raw("PA").Bytes());
     const std::string good = dir.Write("good.iff", PaletteFile(1, 2, 3));
-    const int before = OpenDescriptors();
+    const std::size_t before = OpenDescriptors();
     const int slot = IffOpen(broken);
     TIffChunk c;
     for (int i = 0; i < 50; ++i) {
@@ -175,6 +232,68 @@ TEST(FileLayer, ReaderCallsCloseTheirFilesOnEveryPath) {
     IffClose(goodSlot);
     EXPECT_EQ(OpenDescriptors(), before);
 }
+
+#ifdef _WIN32
+
+// ---- Windows only -----------------------------------------------------------
+
+TEST(FileLayerWindows, AFileAnotherProgramHoldsWithoutSharingIsAccessDenied) {
+    TempDir dir;
+    const std::string name = dir.Write("held.iff", PaletteFile(1, 2, 3));
+    {
+        const THeldFile held(name);
+        EXPECT_EQ(CodeOfOpen(name), 5);
+        EXPECT_EQ(CodeOfOpen(name, TFile::TMode::ReadOnly), 5);
+        // What the name denotes can still be told, as with any file in use.
+        EXPECT_TRUE(FileExists(name));
+        EXPECT_TRUE(IdentityOfName(name).Regular);
+    }
+    EXPECT_EQ(CodeOfOpen(name), 0);
+}
+
+TEST(FileLayerWindows, APipeWithAServerWaitingIsLeftAlone) {
+    const std::wstring pipe = L"\\\\.\\pipe\\palette-flags-" + std::to_wstring(GetCurrentProcessId());
+    // One instance: whoever opens it first connects, and it stays taken.
+    const HANDLE server = CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const std::string name = Utf8Of(std::filesystem::path(pipe));
+
+    EXPECT_EQ(CodeOfOpen(name), 5);
+    EXPECT_EQ(CodeOfOpen(name, TFile::TMode::ReadOnly), 5);
+    IffInit();
+    const int slot = IffOpen(name, TIffAccess::ReadOnly);
+    TIffChunk c;
+    EXPECT_THROW(IffNextChunk(slot, c), EInOutError);
+    IffClose(slot);
+
+    // The instance was never taken: a client of the server's still gets it.
+    const HANDLE client = CreateFileW(pipe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(client, INVALID_HANDLE_VALUE) << "the pipe was opened, error " << GetLastError();
+    if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
+    CloseHandle(server);
+}
+
+TEST(FileLayerWindows, NamesThatAreNoUtf8AreInvalid) {
+    TempDir dir;
+    for (const std::string& name : {dir.PathOf("caf\xE9.iff"), dir.PathOf("\xC3("), dir.PathOf("\xED\xA0\x80.iff")}) {
+        EXPECT_EQ(CodeOfOpen(name), 3);
+        EXPECT_FALSE(FileExists(name));
+    }
+}
+
+TEST(FileLayerWindows, Win32ErrorsMapOntoTheTable) {
+    const std::pair<unsigned long, int> table[] = {
+        {ERROR_FILE_NOT_FOUND, 2},      {ERROR_PATH_NOT_FOUND, 3}, {ERROR_INVALID_NAME, 3},
+        {ERROR_BAD_PATHNAME, 3},        {ERROR_DIRECTORY, 3},      {ERROR_FILENAME_EXCED_RANGE, 3},
+        {ERROR_TOO_MANY_OPEN_FILES, 4}, {ERROR_ACCESS_DENIED, 5},  {ERROR_SHARING_VIOLATION, 5},
+        {ERROR_LOCK_VIOLATION, 5},      {ERROR_WRITE_PROTECT, 5},  {ERROR_DISK_FULL, 101},
+        {ERROR_HANDLE_DISK_FULL, 101},  {ERROR_CRC, 1023},         {ERROR_NOT_READY, 1021},
+    };
+    for (const auto& [err, code] : table) EXPECT_EQ(IoCodeFromWin32Error(err), code) << err;
+    EXPECT_STREQ(EInOutError(IoCodeFromWin32Error(ERROR_CRC)).what(), "I/O error 1023");
+}
+
+#endif
 
 }  // namespace
 

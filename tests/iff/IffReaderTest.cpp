@@ -1,11 +1,10 @@
 #include "iff/IffReader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "IffBuilder.h"
+#include "SystemFiles.h"
 #include "TempDir.h"
 
 namespace {
@@ -377,7 +377,8 @@ TEST_F(IffReaderTest, AReadOnlySlotReadsAndRefusesEveryWrite) {
 
 TEST_F(IffReaderTest, AReadOnlySlotReadsAFileNobodyMayWrite) {
     const std::string name = dir.Write("locked.iff", PaletteFile(0x2D, 0x40, 0x00));
-    if (std::system(("chattr +i '" + name + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no chattr here";
+    const TUnwritableFile lock(name);
+    if (!lock.ok()) GTEST_SKIP() << "this file system cannot make a file unwritable";
     TIffChunk c;
     int readOnly = 0;
     EXPECT_THROW(
@@ -391,7 +392,6 @@ TEST_F(IffReaderTest, AReadOnlySlotReadsAFileNobodyMayWrite) {
         EXPECT_TRUE(IffFindChunkKind(guard.Slot(), c, ChunkId("CMAP"), 8));
         readOnly = IffReadByte(guard.Slot(), c, 0);
     }
-    [[maybe_unused]] int rc = std::system(("chattr -i '" + name + "'").c_str());
     EXPECT_EQ(readOnly, 0x2D);
 }
 
@@ -438,12 +438,18 @@ TEST_F(IffReaderTest, AScanIntoTheEndOfTheOffsetsEndsThereOrSaysSo) {
                                      .Raw("BIG_")
                                      .Long(std::uint32_t(c.End - dataStart))
                                      .Bytes();
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        const bool made = ::ftruncate(fd, 3LL << 30) == 0 &&
-                          ::pwrite(fd, head.data(), head.size(), 0) == ssize_t(head.size()) &&
-                          ::pwrite(fd, c.Next.data(), c.Next.size(), c.End) == ssize_t(c.Next.size());
-        ::close(fd);
+        bool made = false;
+        {
+            std::ofstream out(PathOfUtf8(name), std::ios::binary | std::ios::trunc);
+            out << head;
+            out.close();
+            std::error_code failed;
+            std::filesystem::resize_file(PathOfUtf8(name), 3ULL << 30, failed);
+            std::fstream patch(PathOfUtf8(name), std::ios::binary | std::ios::in | std::ios::out);
+            patch.seekp(c.End);
+            patch << c.Next;
+            made = !failed && patch.good();
+        }
         if (!made) GTEST_SKIP() << "this file system refuses a sparse file of 3 GiB";
 
         const int slot = IffOpen(name);

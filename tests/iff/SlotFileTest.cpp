@@ -1,18 +1,16 @@
 // The reader may keep a slot's file open between calls. Every call must
 // still act on the file the name denotes at that moment; a write must go
 // into the file its chunk was found in, as it was found, or nowhere.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "IffBuilder.h"
+#include "SystemFiles.h"
 #include "TempDir.h"
 #include "iff/IffReader.h"
 
@@ -67,18 +65,24 @@ void Overwrite(const std::string& path, std::size_t at, const std::string& bytes
 // edit made that much later would; changes within one tick of the file
 // system's clock leave the times alone, and a test cannot wait for a tick.
 void ShiftModified(const std::string& path, int seconds) {
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    timespec times[2] = {st.st_atim, st.st_mtim};
-    times[1].tv_sec += seconds;
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const std::filesystem::path file = PathOfUtf8(path);
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(seconds));
+}
+
+// Puts `other` in the place of `name` by renames, as a program saving a file
+// does: over it on POSIX systems; on Windows, where a file held open cannot
+// be replaced, after moving the old one aside.
+void RenameInPlaceOf(const std::string& other, const std::string& name) {
+#ifdef _WIN32
+    std::filesystem::rename(PathOfUtf8(name), PathOfUtf8(name + ".old"));
+#endif
+    std::filesystem::rename(PathOfUtf8(other), PathOfUtf8(name));
 }
 
 // ---- Between two calls, reads see the file the name denotes now ---------------
 
 TEST_F(SlotFileTest, AFileRenamedOverTheNameIsTheOneRead) {
-    const std::string other = dir.Write("other.iff", PaletteFile(0x2D, 0x40, 0x00));
-    ASSERT_EQ(std::rename(other.c_str(), name.c_str()), 0);
+    RenameInPlaceOf(dir.Write("other.iff", PaletteFile(0x2D, 0x40, 0x00)), name);
     EXPECT_EQ(IffReadByte(slot, chunk, 0), 0x2D);
 }
 
@@ -99,6 +103,9 @@ TEST_F(SlotFileTest, AFileGrownIsScannedToItsNewEnd) {
     EXPECT_EQ(IffReadByte(slot, c, 3), 'd');
 }
 
+#ifndef _WIN32
+// Windows keeps a removed file's name while a handle is open on it (Wine
+// always, Windows before 10 as a file about to be deleted).
 TEST_F(SlotFileTest, ARemovedFileIsNotFound) {
     ASSERT_EQ(std::remove(name.c_str()), 0);
     try {
@@ -109,21 +116,26 @@ TEST_F(SlotFileTest, ARemovedFileIsNotFound) {
     }
 }
 
+// Windows checks the read-only attribute at the open only, and the slot's
+// file is open already: there the next write goes out.
 TEST_F(SlotFileTest, AFileMadeImmutableRefusesTheNextWrite) {
-    if (std::system(("chattr +i '" + name + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no chattr here";
-    // Scanned afresh, so that only the file's new state can refuse the write.
-    Scan();
     int code = 0;
-    try {
-        const std::uint8_t bytes[] = {1, 2, 3};
-        IffWriteBytesInside(slot, chunk, 0, bytes, 3);
-    } catch (const EInOutError& e) {
-        code = e.ErrorCode();
+    {
+        const TUnwritableFile lock(name);
+        if (!lock.ok()) GTEST_SKIP() << "no chattr here";
+        // Scanned afresh, so that only the file's new state can refuse the write.
+        Scan();
+        try {
+            const std::uint8_t bytes[] = {1, 2, 3};
+            IffWriteBytesInside(slot, chunk, 0, bytes, 3);
+        } catch (const EInOutError& e) {
+            code = e.ErrorCode();
+        }
     }
-    [[maybe_unused]] int rc = std::system(("chattr -i '" + name + "'").c_str());
     EXPECT_EQ(code, 5);
     EXPECT_EQ(ReadWholeFile(name), Original);
 }
+#endif
 
 // ---- Writes go into the file as the scan found it, or nowhere -----------------
 
@@ -145,8 +157,7 @@ struct TChange {
 const TChange Changes[] = {
     {"ReplacedByARename",
      [](const TempDir& dir, const std::string& name) {
-         const std::string other = dir.Write("other.iff", "keep this text exactly, and nothing else in it");
-         ASSERT_EQ(std::rename(other.c_str(), name.c_str()), 0);
+         RenameInPlaceOf(dir.Write("other.iff", "keep this text exactly, and nothing else in it"), name);
      }},
     {"RewrittenWithOtherContents",
      [](const TempDir& dir, const std::string&) {
@@ -157,7 +168,7 @@ const TChange Changes[] = {
          dir.Write("p.iff", PaletteFile(0x0F, 0xA3, 0x00));
          ShiftModified(name, 1);
      }},
-    {"CutShort", [](const TempDir&, const std::string& name) { ASSERT_EQ(::truncate(name.c_str(), 22), 0); }},
+    {"CutShort", [](const TempDir&, const std::string& name) { std::filesystem::resize_file(PathOfUtf8(name), 22); }},
     {"Grown",
      [](const TempDir&, const std::string& name) { std::ofstream(name, std::ios::app | std::ios::binary) << "more"; }},
     {"TouchedOnly", [](const TempDir&, const std::string& name) { ShiftModified(name, -3600); }},
@@ -171,7 +182,7 @@ TEST_P(WriteAfterAChange, IsRefusedWithAClearErrorAndWritesNothing) {
     const auto& [change, single] = GetParam();
     // What the scan found stays reachable under another name.
     const std::string kept = dir.PathOf("kept.iff");
-    ASSERT_EQ(::link(name.c_str(), kept.c_str()), 0);
+    std::filesystem::create_hard_link(PathOfUtf8(name), PathOfUtf8(kept));
     change.Make(dir, name);
     const std::string changed = ReadWholeFile(name);
 

@@ -8,6 +8,7 @@
 
 #include "IffBuilder.h"
 #include "OpsTestSupport.h"
+#include "SystemFiles.h"
 #include "TempDir.h"
 #include "iff/FileLayer.h"
 #include "iff/IffReader.h"

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +7,7 @@
 
 #include "IffBuilder.h"
 #include "OpsTestSupport.h"
+#include "SystemFiles.h"
 #include "TempDir.h"
 #include "iff/FileLayer.h"
 #include "iff/IffReader.h"
@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(RunBatchTest, ReportsShowsAndSavesEachRecordInTurn) {
-    const std::string base = dir.Path() + "/";
+    const std::string base = dir.BaseDir();
     dir.Write("a", "");
     dir.Write(" b", "");  // found through two blanks
     dir.Write("caf\xC3\xA9 pal", "");
@@ -86,22 +86,36 @@ TEST_F(RunBatchTest, ReportsShowsAndSavesEachRecordInTurn) {
 }
 
 TEST_F(RunBatchTest, BackslashesSeparateFoldersWhenTheNameAsGivenDenotesNoFile) {
-    std::filesystem::create_directories(dir.PathOf("sub/deeper"));
+    std::filesystem::create_directories(PathOfUtf8(dir.PathOf("sub/deeper")));
     const std::string nested = dir.Write("sub/deeper/a.pal", PaletteFile(1, 2, 3));
-    // A file whose own name holds a backslash wins over the folder reading.
+
+    const auto events = Run("1 0 sub\\deeper\\a.pal\n1 0 sub\\none.pal\n");
+
+    EXPECT_EQ(ReadWholeFile(nested).substr(20, 3), std::string("\x5F\x10\x00", 3));
+#ifdef _WIN32
+    // Windows separates folders with backslashes: the name as given is the file.
+    const std::string found = dir.PathOf("sub\\deeper\\a.pal");
+#else
+    const std::string found = nested;
+#endif
+    EXPECT_NE(std::find(events.begin(), events.end(), "saved " + found), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "report " + dir.PathOf("sub\\none.pal") + ": not found."),
+              events.end());
+}
+
+#ifndef _WIN32
+// Where a backslash is no separator, a file may have one in its name.
+TEST_F(RunBatchTest, AFileWhoseOwnNameHoldsABackslashWinsOverTheFolderReading) {
     dir.Write("sub\\b.pal", "");
     std::filesystem::create_directory(dir.PathOf("sub"));
     dir.Write("sub/b.pal", PaletteFile(1, 2, 3));
 
-    const auto events = Run("1 0 sub\\deeper\\a.pal\n1 0 sub\\b.pal\n1 0 sub\\none.pal\n");
+    const auto events = Run("1 0 sub\\b.pal\n");
 
-    EXPECT_EQ(ReadWholeFile(nested).substr(20, 3), std::string("\x5F\x10\x00", 3));
     EXPECT_EQ(ReadWholeFile(dir.PathOf("sub/b.pal")), PaletteFile(1, 2, 3));
-    EXPECT_NE(std::find(events.begin(), events.end(), "saved " + nested), events.end());
     EXPECT_NE(std::find(events.begin(), events.end(), "saved " + dir.PathOf("sub\\b.pal")), events.end());
-    EXPECT_NE(std::find(events.begin(), events.end(), "report " + dir.Path() + "/sub\\none.pal: not found."),
-              events.end());
 }
+#endif
 
 TEST_F(RunBatchTest, RelativeNamesAreNeverTakenFromTheWorkingDirectory) {
     elsewhere.Write("a", "");
@@ -117,7 +131,7 @@ TEST_F(RunBatchTest, RelativeNamesAreNeverTakenFromTheWorkingDirectory) {
     std::filesystem::current_path(previous);
     EXPECT_EQ(events,
               (std::vector<std::string>{"report  a  Flags:1  Value:0", "show 1 0",
-                                        "report " + dir.Path() + "/a: not found.", "not found " + dir.Path() + "/a"}));
+                                        "report " + dir.PathOf("a") + ": not found.", "not found " + dir.PathOf("a")}));
 }
 
 TEST_F(RunBatchTest, EmptyAndBlankBatchesDoNothing) {
@@ -139,14 +153,14 @@ TEST_F(RunBatchTest, BadFieldStopsBeforeThatRecordIsReportedAndClosesTheFile) {
     }
     EXPECT_EQ(OpenDescriptors(), before);
     std::vector<std::string> expected{"report  a  Flags:1  Value:0", "show 1 0"};
-    for (const std::string& line : SavedWithoutPalette(dir.Path() + "/a")) expected.push_back(line);
+    for (const std::string& line : SavedWithoutPalette(dir.PathOf("a"))) expected.push_back(line);
     EXPECT_EQ(window.events, expected);
 }
 
 TEST_F(RunBatchTest, MissingBatchFileIsAnIoError) {
     TFrontEndDouble window;
     try {
-        RunBatch(dir.PathOf("none.txt"), dir.Path() + "/", TFlagAction::faTextureFlags, window.Hooks());
+        RunBatch(dir.PathOf("none.txt"), dir.BaseDir(), TFlagAction::faTextureFlags, window.Hooks());
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(std::string(e.what()), "File not found");
@@ -156,11 +170,35 @@ TEST_F(RunBatchTest, MissingBatchFileIsAnIoError) {
 }
 
 TEST(BatchBaseDir, IsTheBatchFilesOwnFolder) {
-    const std::string cwd = std::filesystem::current_path().string();
+    const std::string cwd = Utf8Of(std::filesystem::current_path());
+#ifdef _WIN32
+    EXPECT_EQ(BatchBaseDirOf("C:\\data\\palettes\\batch.txt"), "C:\\data\\palettes\\");
+    EXPECT_EQ(BatchBaseDirOf("C:/data/palettes/batch.txt"), "C:\\data\\palettes\\");
+    EXPECT_EQ(BatchBaseDirOf("C:\\batch.txt"), "C:\\");
+    EXPECT_EQ(BatchBaseDirOf("\\\\server\\share\\batch.txt"), "\\\\server\\share\\");
+    EXPECT_EQ(BatchBaseDirOf("batch.txt"), cwd + "\\");
+    EXPECT_EQ(BatchBaseDirOf("sub\\batch.txt"), cwd + "\\sub\\");
+    EXPECT_EQ(BatchBaseDirOf("sub/batch.txt"), cwd + "\\sub\\");
+    EXPECT_THROW(BatchBaseDirOf("caf\xE9\\batch.txt"), EInOutError);  // no UTF-8: no name at all
+#else
     EXPECT_EQ(BatchBaseDirOf("/data/palettes/batch.txt"), "/data/palettes/");
     EXPECT_EQ(BatchBaseDirOf("/batch.txt"), "/");
     EXPECT_EQ(BatchBaseDirOf("batch.txt"), cwd + "/");
     EXPECT_EQ(BatchBaseDirOf("sub/batch.txt"), cwd + "/sub/");
+#endif
+}
+
+TEST(BatchBaseDir, AWorkingDirectoryWithANameBeyondAsciiKeepsItsUtf8) {
+    TempDir dir;
+    const std::string folder = dir.PathOf("caf\xC3\xA9 \xE6\x97\xA5");
+    std::filesystem::create_directory(PathOfUtf8(folder));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(PathOfUtf8(folder));
+    const std::string cwd = Utf8Of(std::filesystem::current_path());
+    const std::string base = BatchBaseDirOf("batch.txt");
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(cwd.ends_with("caf\xC3\xA9 \xE6\x97\xA5")) << cwd;
+    EXPECT_EQ(base, cwd + static_cast<char>(std::filesystem::path::preferred_separator));
 }
 
 // With the real save: what each record writes follows the chosen action.
@@ -253,9 +291,14 @@ TEST_F(RunBatchTest, ADryRunWritesNothing) {
 
 TEST_F(RunBatchTest, ABatchFileLongerThanOneReadBlockRunsEveryRecord) {
     dir.Write("a", "");
-    constexpr int Records = 20'000;
+    // Few records, each indented far, so that the text spans several read
+    // blocks without a save per few bytes (a save costs far more under Wine).
+    constexpr int Records = 1'000;
     std::string text;
-    for (int i = 0; i < Records; ++i) text += std::to_string(i % 256) + " " + std::to_string(i % 4096) + " a\n";
+    for (int i = 0; i < Records; ++i)
+        text +=
+            std::string(200, i % 2 ? ' ' : '\t') + std::to_string(i % 256) + " " + std::to_string(i % 4096) + " a\n";
+    ASSERT_GT(text.size(), 3u * 64 * 1024);
     const std::string batch = dir.Write("batch.txt", text);
 
     std::size_t reportedBytes = 0;

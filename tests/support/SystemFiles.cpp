@@ -1,0 +1,89 @@
+#include "SystemFiles.h"
+
+#include <filesystem>
+#include <iterator>
+#include <stdexcept>
+#include <utility>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <cstdlib>
+#endif
+
+#include "TempDir.h"
+
+#ifdef _WIN32
+
+std::size_t OpenDescriptors() {
+    // The first exception a process throws makes the run time open handles
+    // of its own, which stay: thrown once before the first count, they are
+    // in every count.
+    static const bool thrown = [] {
+        try {
+            throw 0;
+        } catch (int) {}
+        return true;
+    }();
+    (void)thrown;
+    // Wine answers GetProcessHandleCount with 0, so the handles are counted
+    // one by one: they are numbered from 4 up in steps of 4, the lowest free
+    // number first, so a long run of unused numbers ends them.
+    std::size_t count = 0;
+    for (std::uintptr_t value = 4, unused = 0; unused < 1024; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++count;
+            unused = 0;
+        } else {
+            ++unused;
+        }
+    }
+    return count;
+}
+
+TUnwritableFile::TUnwritableFile(std::string path) : path_(std::move(path)) {
+    std::error_code failed;
+    std::filesystem::permissions(PathOfUtf8(path_),
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove, failed);
+    ok_ = !failed;
+}
+
+TUnwritableFile::~TUnwritableFile() {
+    std::error_code ignored;
+    if (ok_)
+        std::filesystem::permissions(PathOfUtf8(path_), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+}
+
+THeldFile::THeldFile(const std::string& path) {
+    const std::wstring name = PathOfUtf8(path).wstring();
+    handle_ = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + path);
+}
+
+THeldFile::~THeldFile() { CloseHandle(handle_); }
+
+#else
+
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+TUnwritableFile::TUnwritableFile(std::string path) : path_(std::move(path)) {
+    ok_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
+}
+
+TUnwritableFile::~TUnwritableFile() {
+    if (ok_) [[maybe_unused]]
+        int rc = std::system(("chattr -i '" + path_ + "'").c_str());
+}
+
+#endif
