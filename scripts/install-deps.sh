@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one command needs, when missing.
-# Usage: scripts/install-deps.sh [--list] [run|test|package|ci]
+# Usage: scripts/install-deps.sh [--list] [run|test|package|windows|ci]
 #   run      build and start the program
 #   test     run adds GoogleTest and the desktop file validators
 #   package  run adds the Debian packaging tools
-#   ci       everything: test and package, clang, libFuzzer and clang-format
+#   windows  the cross build for Windows and Wine to test it: MinGW-w64,
+#            GoogleTest's sources, and the desktop file validators that
+#            configuring with tests asks for
+#   ci       everything: test, package and windows, clang, libFuzzer and clang-format
 # With no set, ci. --list prints the set's packages and installs nothing.
 set -euo pipefail
 
@@ -20,15 +23,17 @@ set_name="${1:-ci}"
 run=(g++ cmake make pkg-config qt6-base-dev fonts-dejavu-core libcli11-dev nlohmann-json3-dev)
 test=("${run[@]}" libgtest-dev libgmock-dev desktop-file-utils appstream)
 package=("${run[@]}" dpkg-dev file)
-ci=("${test[@]}" dpkg-dev file clang clang-format libclang-rt-14-dev)
+windows=(cmake make g++-mingw-w64-x86-64-posix wine64 libgtest-dev desktop-file-utils appstream)
+ci=("${test[@]}" dpkg-dev file clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64)
 
 case "$set_name" in
   run) packages=("${run[@]}") ;;
   test) packages=("${test[@]}") ;;
   package) packages=("${package[@]}") ;;
+  windows) packages=("${windows[@]}") ;;
   ci) packages=("${ci[@]}") ;;
   *)
-    echo "usage: $0 [--list] [run|test|package|ci]" >&2
+    echo "usage: $0 [--list] [run|test|package|windows|ci]" >&2
     exit 2
     ;;
 esac
