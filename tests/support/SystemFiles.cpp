@@ -20,28 +20,21 @@
 #ifdef _WIN32
 
 std::size_t OpenDescriptors() {
-    // The first exception a process throws makes the run time open handles
-    // of its own, which stay: thrown once before the first count, they are
-    // in every count.
-    static const bool thrown = [] {
-        try {
-            throw 0;
-        } catch (int) {}
-        return true;
-    }();
-    (void)thrown;
-    // Wine answers GetProcessHandleCount with 0, so the handles are counted
-    // one by one: they are numbered from 4 up in steps of 4, the lowest free
-    // number first, so a long run of unused numbers ends them.
+    // Wine answers GetProcessHandleCount with 0, so the handles are looked
+    // at one by one: they are numbered from 4 up in steps of 4, the lowest
+    // free number first, so a long run of unused numbers ends them. Only
+    // those of files (of any kind) count: threads and events come and go as
+    // the run time sees fit.
     std::size_t count = 0;
     for (std::uintptr_t value = 4, unused = 0; unused < 1024; value += 4) {
+        const HANDLE handle = reinterpret_cast<HANDLE>(value);
         DWORD flags = 0;
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
-            ++count;
-            unused = 0;
-        } else {
+        if (!GetHandleInformation(handle, &flags)) {
             ++unused;
+            continue;
         }
+        unused = 0;
+        if (GetFileType(handle) != FILE_TYPE_UNKNOWN) ++count;
     }
     return count;
 }
