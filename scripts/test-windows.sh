@@ -10,15 +10,17 @@ bash scripts/install-deps.sh windows
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
 
-# The prefix the tests' emulator (cmake/wine-run.sh) runs them in.
+# The prefix the tests' emulator (cmake/wine-run.sh) runs them in, made
+# before they start in parallel. Making it starts a server of its own.
 export WINEPREFIX="$PWD/build-windows/wine-prefix"
 wineserver=${WINESERVER:-/usr/lib/wine/wineserver64}
-mkdir -p "$WINEPREFIX"
-# Persistent: without it each test program would start a server of its own.
-# One left running in this prefix (an earlier run stopped hard) serves as well.
-"$wineserver" -p 2>/dev/null || true
+bash cmake/wine-run.sh "$WINEPREFIX" cmd /c exit
+"$wineserver" -k 2>/dev/null || true  # that one, or one an earlier run left behind
+# One persistent server for the run: without it each test program could pay
+# for starting one.
+"$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
-# The prefix is made once, before the tests start in parallel.
+# Wine's own services start with the first program and then stay.
 bash cmake/wine-run.sh "$WINEPREFIX" cmd /c exit
 
 ctest --preset windows --no-tests=error -j "$(nproc)" </dev/null
