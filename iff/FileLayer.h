@@ -48,7 +48,7 @@ using TFileFault = std::function<int(TFileCall call, std::size_t& count)>;
 void SetFileFault(TFileFault fault);  // an empty fault clears it
 
 // What tells one state of a file from another. On Windows the device is the
-// volume's serial number and the inode the file index.
+// volume's serial number and the inode the file's id (its 128 bits folded).
 struct TFileIdentity {
     std::uint64_t Device = 0, Inode = 0;
     std::int64_t Size = 0;
