@@ -5,9 +5,20 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/Platform.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// Names are UTF-8 here; a std::string path is in the system's narrow
+// encoding, which on Windows is not UTF-8.
+fs::path PathOf(const std::string& name) { return fs::path(std::u8string(name.begin(), name.end())); }
+
+std::string TextOf(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -22,27 +33,28 @@ void Walk(const fs::path& folder, const TExtensions& ext, std::vector<TWalkEntry
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) {
-        files.push_back({folder.string(), ec.message()});
+        files.push_back({TextOf(folder), ec.message()});
         return;
     }
     // Sorted by the name alone, taken once per entry.
     std::vector<std::pair<std::string, fs::directory_entry>> entries;
     for (const fs::directory_iterator end; it != end; it.increment(ec))
-        entries.emplace_back(it->path().filename().string(), *it);
-    if (ec) files.push_back({folder.string(), ec.message()});
+        entries.emplace_back(TextOf(it->path().filename()), *it);
+    if (ec) files.push_back({TextOf(folder), ec.message()});
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     for (const auto& [name, entry] : entries) {
         std::error_code typeError;
         // A link is never walked into, so a loop of links cannot hold the walk.
-        if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) {
+        const bool link = IsLink(entry);
+        if (!link && entry.is_directory(typeError)) {
             Walk(entry.path(), ext, files);
             continue;
         }
         if (!ext.Matches(name)) continue;
         // A link to a folder is no file; any other link is taken as the file it names.
-        if (entry.is_symlink(typeError) && fs::is_directory(entry.path(), typeError)) continue;
-        files.push_back({entry.path().string(), {}});
+        if (link && fs::is_directory(entry.path(), typeError)) continue;
+        files.push_back({TextOf(entry.path()), {}});
     }
 }
 
@@ -74,11 +86,19 @@ std::vector<TWalkEntry> CollectFiles(const std::vector<std::string>& paths, bool
     std::vector<TWalkEntry> files;
     for (const std::string& path : paths) {
         std::error_code ec;
+        fs::path folder;
+        try {
+            folder = PathOf(path);
+        } catch (const std::exception&) {
+            // Not UTF-8: no folder, and the reader tells what it is.
+            files.push_back({path, {}});
+            continue;
+        }
         // A folder named on the command line is walked even through a link.
-        if (!fs::is_directory(path, ec)) {
+        if (!fs::is_directory(folder, ec)) {
             files.push_back({path, {}});
         } else if (recursive) {
-            Walk(path, ext, files);
+            Walk(folder, ext, files);
         } else {
             files.push_back({path, "Is a folder (--recursive walks it)"});
         }

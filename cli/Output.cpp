@@ -1,6 +1,6 @@
 #include "cli/Output.h"
 
-#include "cli/Terminal.h"
+#include "cli/Platform.h"
 
 namespace {
 
