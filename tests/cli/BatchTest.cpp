@@ -34,9 +34,9 @@ std::vector<std::string> LogLines(const TCliRun& run) {
 TEST(BatchTest, SharedCasesLogAndMarkAsTheWindowDoes) {
     for (const TBatchCase& c : BatchCases()) {
         TempDir dir, elsewhere;
-        const std::string base = dir.Path() + "/";
+        const std::string base = dir.BaseDir();
         for (const TBatchCaseFile& f : c.Files) {
-            std::filesystem::create_directories(std::filesystem::path(dir.PathOf(f.Name)).parent_path());
+            std::filesystem::create_directories(PathOfUtf8(dir.PathOf(f.Name)).parent_path());
             dir.Write(f.Name, f.Bytes);
         }
         const std::string batch = dir.Write("batch.txt", WithBase(c.Batch, base));

@@ -1,5 +1,14 @@
 #include "CliRun.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <thread>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -8,17 +17,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#endif
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
 #include "TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -28,6 +38,164 @@ std::vector<std::string> SplitLines(const std::string& text) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
+
+}  // namespace
+
+std::vector<std::string> TCliRun::OutLines() const { return SplitLines(Out); }
+std::vector<std::string> TCliRun::ErrLines() const { return SplitLines(Err); }
+
+std::vector<nlohmann::json> TCliRun::Objects() const {
+    std::vector<nlohmann::json> objects;
+    for (const std::string& line : OutLines()) {
+        try {
+            objects.push_back(nlohmann::json::parse(line));
+        } catch (const nlohmann::json::exception& e) {
+            ADD_FAILURE() << "not a JSON line: " << line << " (" << e.what() << ")";
+        }
+    }
+    return objects;
+}
+
+std::string Native(std::string relative) {
+    constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    for (char& c : relative)
+        if (c == '/') c = separator;
+    return relative;
+}
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+// Quoted by the rules CommandLineToArgvW and the C run time read back: in
+// quotes, backslashes doubled before a quote and at the end, quotes escaped.
+void AppendArgument(std::wstring& line, const std::wstring& arg) {
+    if (!line.empty()) line += L' ';
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += arg;
+        return;
+    }
+    line += L'"';
+    for (auto it = arg.begin();; ++it) {
+        std::size_t backslashes = 0;
+        for (; it != arg.end() && *it == L'\\'; ++it) ++backslashes;
+        if (it == arg.end()) {
+            line.append(backslashes * 2, L'\\');
+            break;
+        }
+        line.append(*it == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        line += *it;
+    }
+    line += L'"';
+}
+
+void Check(bool ok, const char* what) {
+    if (!ok) throw std::runtime_error(std::string(what) + " failed: error " + std::to_string(GetLastError()));
+}
+
+struct THandle {
+    HANDLE Value = nullptr;
+    THandle() = default;
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+    ~THandle() { Close(); }
+    void Close() {
+        if (Value && Value != INVALID_HANDLE_VALUE) CloseHandle(Value);
+        Value = nullptr;
+    }
+};
+
+// A pipe whose writing end the program inherits.
+void MakePipe(THandle& read, THandle& write) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    Check(CreatePipe(&read.Value, &write.Value, &inherit, 0) != 0, "CreatePipe");
+    Check(SetHandleInformation(read.Value, HANDLE_FLAG_INHERIT, 0) != 0, "SetHandleInformation");
+}
+
+void ReadToEnd(HANDLE pipe, std::string& into) {
+    char buffer[65536];
+    DWORD got = 0;
+    // The end: every writing end closed (ERROR_BROKEN_PIPE).
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) into.append(buffer, got);
+}
+
+}  // namespace
+
+TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& options) {
+    if (options.ErrOnTerminal) throw std::logic_error("no terminal for standard error on Windows");
+    THandle outRead, outWrite, errRead, errWrite, input;
+    MakePipe(outRead, outWrite);
+    MakePipe(errRead, errWrite);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    input.Value =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    Check(input.Value != INVALID_HANDLE_VALUE, "open NUL");
+
+    const std::wstring program = Wide(CLI_PROGRAM);
+    std::wstring line;
+    AppendArgument(line, program);
+    for (const std::string& arg : args) AppendArgument(line, Wide(arg));
+    const std::wstring workingDir = Wide(options.WorkingDir);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.Value;
+    startup.hStdOutput = outWrite.Value;
+    startup.hStdError = errWrite.Value;
+    PROCESS_INFORMATION process{};
+    Check(CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                         workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process) != 0,
+          "CreateProcessW " CLI_PROGRAM);
+    THandle processHandle, thread;
+    processHandle.Value = process.hProcess;
+    thread.Value = process.hThread;
+    // Only the program holds the writing ends now, so the reads end with it.
+    outWrite.Close();
+    errWrite.Close();
+    input.Close();
+
+    TCliRun run;
+    // One thread per stream, so that neither fills its pipe.
+    std::thread errReader([&] { ReadToEnd(errRead.Value, run.Err); });
+    ReadToEnd(outRead.Value, run.Out);
+    errReader.join();
+    WaitForSingleObject(processHandle.Value, INFINITE);
+    DWORD status = 0;
+    Check(GetExitCodeProcess(processHandle.Value, &status) != 0, "GetExitCodeProcess");
+    run.Status = static_cast<int>(status);
+    return run;
+}
+
+TReadOnlyFile::TReadOnlyFile(std::string path) : path_(std::move(path)) {
+    // The read-only attribute, which stops an administrator too.
+    std::error_code failed;
+    std::filesystem::permissions(PathOfUtf8(path_),
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove, failed);
+    ok_ = !failed;
+}
+
+TReadOnlyFile::~TReadOnlyFile() {
+    std::error_code ignored;
+    std::filesystem::permissions(PathOfUtf8(path_), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+}
+
+#else
+
+extern char** environ;
+
+namespace {
 
 void Check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string(what) + " failed: " + std::strerror(errno));
@@ -60,21 +228,6 @@ void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
 }
 
 }  // namespace
-
-std::vector<std::string> TCliRun::OutLines() const { return SplitLines(Out); }
-std::vector<std::string> TCliRun::ErrLines() const { return SplitLines(Err); }
-
-std::vector<nlohmann::json> TCliRun::Objects() const {
-    std::vector<nlohmann::json> objects;
-    for (const std::string& line : OutLines()) {
-        try {
-            objects.push_back(nlohmann::json::parse(line));
-        } catch (const nlohmann::json::exception& e) {
-            ADD_FAILURE() << "not a JSON line: " << line << " (" << e.what() << ")";
-        }
-    }
-    return objects;
-}
 
 TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& options) {
     int out[2], err[2];
@@ -122,33 +275,6 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     return run;
 }
 
-namespace {
-
-// Links are recorded, never followed, so that a loop of them is no trouble.
-void AddFolder(const std::filesystem::path& folder, const std::string& root, TFolderState& state) {
-    namespace fs = std::filesystem;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().string().substr(root.size());
-        struct stat st {};
-        if (::lstat(entry.path().c_str(), &st) != 0) throw std::runtime_error("lstat " + name);
-        std::string description = "mode " + std::to_string(st.st_mode) + " ";
-        if (S_ISLNK(st.st_mode))
-            description += "link " + fs::read_symlink(entry.path()).string();
-        else if (S_ISREG(st.st_mode))
-            description += "file " + ReadWholeFile(entry.path().string());
-        state[name] = description;
-        if (S_ISDIR(st.st_mode)) AddFolder(entry.path(), root, state);
-    }
-}
-
-}  // namespace
-
-TFolderState FolderState(const std::string& root) {
-    TFolderState state;
-    AddFolder(root, root, state);
-    return state;
-}
-
 TReadOnlyFile::TReadOnlyFile(std::string path) : path_(std::move(path)) {
     if (::chmod(path_.c_str(), 0444) != 0) return;
     if (::geteuid() == 0) {
@@ -164,6 +290,35 @@ TReadOnlyFile::~TReadOnlyFile() {
     if (immutable_) [[maybe_unused]]
         int rc = std::system(("chattr -i '" + path_ + "'").c_str());
     ::chmod(path_.c_str(), 0644);
+}
+
+#endif
+
+namespace {
+
+// Links are recorded, never followed, so that a loop of them is no trouble.
+void AddFolder(const std::filesystem::path& folder, const std::string& root, TFolderState& state) {
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = Utf8Of(entry.path()).substr(root.size());
+        const fs::file_status status = fs::symlink_status(entry.path());
+        std::string description = "type " + std::to_string(static_cast<int>(status.type())) + " perms " +
+                                  std::to_string(static_cast<unsigned>(status.permissions())) + " ";
+        if (fs::is_symlink(status))
+            description += "link " + Utf8Of(fs::read_symlink(entry.path()));
+        else if (fs::is_regular_file(status))
+            description += "file " + ReadWholeFile(Utf8Of(entry.path()));
+        state[name] = description;
+        if (fs::is_directory(status)) AddFolder(entry.path(), root, state);
+    }
+}
+
+}  // namespace
+
+TFolderState FolderState(const std::string& root) {
+    TFolderState state;
+    AddFolder(PathOfUtf8(root), root, state);
+    return state;
 }
 
 std::string WithMark(std::string bytes, const std::string& mark, const std::vector<std::size_t>& offsets) {

@@ -19,19 +19,25 @@ struct TCliRun {
 
 struct TCliRunOptions {
     std::string WorkingDir;      // empty: the test's own
-    bool ErrOnTerminal = false;  // standard error on a pseudo-terminal instead of a pipe
+    bool ErrOnTerminal = false;  // standard error on a pseudo-terminal instead of a pipe (not on Windows)
 };
 
-// Standard input is empty; both output streams are read to their end.
+// Standard input is empty; both output streams are read to their end. The
+// one place that starts programs: posix_spawn, or CreateProcessW on Windows.
 TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& options = {});
 
-// Every entry below a folder: kind, bytes or link target, and mode bits.
+// A relative name with the system's separator in place of each '/', as the
+// program writes the names it finds in a folder.
+std::string Native(std::string relative);
+
+// Every entry below a folder: kind, bytes or link target, and permissions
+// (on Windows the read-only attribute among them).
 using TFolderState = std::map<std::string, std::string>;
 TFolderState FolderState(const std::string& root);
 
 // Makes a file read-only for everyone, root included (chmod, and chattr +i
-// when running as root); undone when it goes. Ok() is false where the file
-// system cannot do that.
+// when running as root; on Windows the read-only attribute); undone when it
+// goes. Ok() is false where the file system cannot do that.
 class TReadOnlyFile {
 public:
     explicit TReadOnlyFile(std::string path);

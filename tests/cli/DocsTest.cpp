@@ -40,6 +40,9 @@ TEST(DocsTest, TheManualPageAndTheCompletionNameEveryOption) {
         EXPECT_NE(man.find(Escaped(option)), std::string::npos) << option;
 }
 
+#ifndef _WIN32
+// Bash completion is for Linux shells, and needs bash.
+
 // What the completion offers for a command line whose last word is being typed.
 std::string Complete(const std::string& words, const std::string& workingDir) {
     TempDir scratch;
@@ -79,5 +82,6 @@ TEST(DocsTest, TheCompletionOffersWhatFitsTheWordTyped) {
     };
     for (const auto& [words, expected] : cases) EXPECT_EQ(Complete(words, dir.Path()), expected) << words;
 }
+#endif
 
 }  // namespace

@@ -19,6 +19,8 @@ protected:
     std::string batch;
 };
 
+#ifndef _WIN32
+// Through a pseudo-terminal, which the tests make on Linux only.
 TEST_F(ProgressTest, OnATerminalItCountsTheFilesDoneOfAll) {
     const std::vector<std::vector<std::string>> commands = {
         {"show", files[0], files[1], files[2]},
@@ -35,6 +37,7 @@ TEST_F(ProgressTest, OnATerminalItCountsTheFilesDoneOfAll) {
         EXPECT_EQ(run.Out.find("/3 files"), std::string::npos) << args[0] << ": " << run.Out;
     }
 }
+#endif
 
 TEST_F(ProgressTest, NothingWhenStandardErrorIsNotATerminal) {
     for (const auto& args :

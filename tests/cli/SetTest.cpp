@@ -175,9 +175,10 @@ TEST(SetTest, PlainLinesTellBeforeAndAfter) {
         args.insert(args.begin(), "set");
         args.push_back(folder.PathOf(name));
         const auto lines = RunCli(args).OutLines();
-        return lines.size() == 1 ? lines[0] : "(" + std::to_string(lines.size()) + " lines)";
+        // Appended, not "literal" + string: that trips a false -Wrestrict in g++ 12.
+        return lines.size() == 1 ? lines[0] : std::to_string(lines.size()).append(" lines");
     };
-    const std::string dir = folder.Path() + "/";
+    const std::string dir = folder.Dir().BaseDir();
     EXPECT_EQ(line("plain.pal", {"--texture", "--flags", "1,4", "--value", "300"}),
               dir + "plain.pal: not marked -> texture, flags 1 4, value 300 (1 colour map written)");
     EXPECT_EQ(line("two-maps.pal", {"--effect", "--dry-run"}),

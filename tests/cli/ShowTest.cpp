@@ -1,8 +1,12 @@
 // `show` on every kind of file, as text and as JSON.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CliRun.h"
 #include "Fixtures.h"
+#include "SystemFiles.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -66,6 +70,28 @@ TEST_F(ShowTest, FilesInTheOrderGivenAndAFailureDoesNotStopTheOthers) {
     EXPECT_EQ(FolderState(folder.Path()), before) << "show wrote into a file";
 }
 
+// Names reach the program and come back in its output as UTF-8, given as
+// arguments or found in a walk.
+TEST_F(ShowTest, ANameBeyondAsciiIsShownAsGiven) {
+    const std::string name = "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xA8.pal";  // "café 日本 🎨.pal"
+    std::filesystem::create_directory(PathOfUtf8(folder.PathOf("beyond")));
+    const std::string path = folder.Dir().Write(Native("beyond/" + name), FixtureNamed("texture.pal").Bytes);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"show", "--json", path}, {"show", "--json", "--recursive", folder.PathOf("beyond")}}) {
+        const TCliRun run = RunCli(args);
+        EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+        const auto objects = run.Objects();
+        ASSERT_EQ(objects.size(), 1u) << run.Out;
+        EXPECT_EQ(objects[0]["file"], path);
+        EXPECT_EQ(objects[0]["kind"], "texture");
+    }
+    const TCliRun set = RunCli({"set", "--hires", path});
+    EXPECT_EQ(set.OutLines(),
+              std::vector<std::string>{path + ": texture, flags 1 2, value 42 -> hi-res (1 colour map written)"});
+}
+
+#ifndef _WIN32
+// A Windows name is UTF-16 and so always has a UTF-8 form; here a name is bytes.
 TEST_F(ShowTest, ANameThatIsNotUtf8StaysOneJsonLine) {
     const std::string path = folder.Dir().Write("caf\xE9.pal", FixtureNamed("texture.pal").Bytes);
     const TCliRun run = RunCli({"show", "--json", path});
@@ -75,6 +101,40 @@ TEST_F(ShowTest, ANameThatIsNotUtf8StaysOneJsonLine) {
     EXPECT_EQ(objects[0]["file"], folder.Path() + "/caf\xEF\xBF\xBD.pal");
     EXPECT_EQ(objects[0]["kind"], "texture");
 }
+#endif
+
+#ifdef _WIN32
+// Held open by another program that shares it with no one: neither shown nor
+// marked, left as it was, and the files beside it are done.
+TEST_F(ShowTest, AFileHeldWithoutSharingIsAccessDenied) {
+    const std::string held = folder.PathOf("texture.pal");
+    const std::string other = folder.PathOf("plain.pal");
+    {
+        const THeldFile holder(held);
+        const TCliRun show = RunCli({"show", held, other});
+        EXPECT_EQ(show.Status, 1);
+        EXPECT_EQ(show.OutLines(), (std::vector<std::string>{held + ": error: File access denied",
+                                                             other + ": " + FixtureNamed("plain.pal").Line}));
+        const TCliRun set = RunCli({"set", "--json", "--hires", held, other});
+        EXPECT_EQ(set.Status, 1);
+        const auto objects = set.Objects();
+        ASSERT_EQ(objects.size(), 2u) << set.Out;
+        EXPECT_EQ(objects[0]["error"], "File access denied");
+        EXPECT_EQ(objects[1]["written"], 1);
+    }
+    EXPECT_EQ(ReadWholeFile(held), FixtureNamed("texture.pal").Bytes);
+}
+
+// Device names are no files: refused at once, never opened (CON would wait
+// for the console).
+TEST_F(ShowTest, DeviceNamesAreRefused) {
+    const TCliRun run = RunCli({"show", "NUL", "CON", "COM1", "--recursive", "nul.pal"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.OutLines(),
+              (std::vector<std::string>{"NUL: error: File access denied", "CON: error: File access denied",
+                                        "COM1: error: File access denied", "nul.pal: error: File access denied"}));
+}
+#endif
 
 TEST_F(ShowTest, AFolderNeedsRecursive) {
     const TCliRun run = RunCli({"show", folder.Path()});

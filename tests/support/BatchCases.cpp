@@ -19,6 +19,12 @@ std::vector<std::string> Lines(std::initializer_list<std::vector<std::string>> p
     return lines;
 }
 
+#ifdef _WIN32
+constexpr bool Windows = true;
+#else
+constexpr bool Windows = false;
+#endif
+
 std::vector<TBatchCase> MakeCases() {
     using A = TFlagAction;
     const std::string none;
@@ -66,11 +72,13 @@ std::vector<TBatchCase> MakeCases() {
          {{"sub/a", Unmarked(), M(0x5F, 0x40, 0x01)}},
          Lines({{" {base}sub/a  Flags:4  Value:1"}, Saved("{base}sub/a: File Saved.")}),
          none},
+        // The name as given is the file on Windows; elsewhere it is found with slashes.
         {"BackslashesSeparateFolders",
          A::faTextureFlags,
          "8 2 sub\\a\n",
          {{"sub/a", Unmarked(), M(0x5F, 0x80, 0x02)}},
-         Lines({{" sub\\a  Flags:8  Value:2"}, Saved("{base}sub/a: File Saved.")}),
+         Lines({{" sub\\a  Flags:8  Value:2"},
+                Saved(Windows ? "{base}sub\\a: File Saved." : "{base}sub/a: File Saved.")}),
          none},
         {"HexFlags",
          A::faEffectFlags,
