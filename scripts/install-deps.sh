@@ -5,8 +5,8 @@
 #   test     run adds GoogleTest and the desktop file validators
 #   package  run adds the Debian packaging tools
 #   windows  the cross build for Windows and Wine to test it: MinGW-w64,
-#            GoogleTest's sources, and the desktop file validators that
-#            configuring with tests asks for
+#            GoogleTest's sources, the command line's header-only libraries,
+#            and the desktop file validators that configuring with tests asks for
 #   ci       everything: test, package and windows, clang, libFuzzer and clang-format
 # With no set, ci. --list prints the set's packages and installs nothing.
 set -euo pipefail
@@ -23,7 +23,8 @@ set_name="${1:-ci}"
 run=(g++ cmake make pkg-config qt6-base-dev fonts-dejavu-core libcli11-dev nlohmann-json3-dev)
 test=("${run[@]}" libgtest-dev libgmock-dev desktop-file-utils appstream)
 package=("${run[@]}" dpkg-dev file)
-windows=(cmake make g++-mingw-w64-x86-64-posix wine64 libgtest-dev desktop-file-utils appstream)
+windows=(cmake make g++-mingw-w64-x86-64-posix wine64 libgtest-dev libcli11-dev nlohmann-json3-dev desktop-file-utils
+  appstream)
 ci=("${test[@]}" dpkg-dev file clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64)
 
 case "$set_name" in

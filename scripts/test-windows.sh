@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the core and its tests for 64-bit Windows in build-windows/
-# (MinGW-w64, statically linked) and runs the tests under Wine, with one Wine
+# Cross-builds the core, palette-flags-cli.exe and their tests for 64-bit
+# Windows in build-windows/ (MinGW-w64, statically linked) and runs the tests,
+# the command line's through the built .exe, under Wine, with one Wine
 # server kept for the whole run and stopped at its end. A run that finds no
 # test fails.
 set -euo pipefail
