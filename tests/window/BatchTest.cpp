@@ -2,6 +2,9 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <filesystem>
+
+#include "BatchCases.h"
 #include "IffBuilder.h"
 #include "WindowFixture.h"
 
@@ -14,7 +17,50 @@ protected:
     void RunBatch(const std::string& text) { Choose(dir.Write("batch.txt", text), "ButtonLoadBatch"); }
 };
 
+const char* ChoiceFor(TFlagAction action) {
+    switch (action) {
+    case TFlagAction::faHiRes: return "ChoiceHiRes";
+    case TFlagAction::faEffectFlags: return "ChoiceEffectFlags";
+    case TFlagAction::faTextureFlags: break;
+    }
+    return "ChoiceFlags";
+}
+
 }  // namespace
+
+// The cases every front end shares: the same log lines and the same bytes.
+TEST_F(BatchTest, SharedCasesLogAndMarkAsEveryFrontEndDoes) {
+    for (const TBatchCase& c : BatchCases()) {
+        TempDir caseDir;
+        const std::string base = caseDir.BaseDir();
+        for (const TBatchCaseFile& f : c.Files) {
+            std::filesystem::create_directories(PathOfUtf8(caseDir.PathOf(f.Name)).parent_path());
+            caseDir.Write(f.Name, f.Bytes);
+        }
+        Control<QRadioButton>(ChoiceFor(c.Action))->click();
+        const int logBefore = static_cast<int>(Log().size());
+        Choose(caseDir.Write("batch.txt", WithBase(c.Batch, base)), "ButtonLoadBatch");
+
+        QStringList expected;
+        for (const std::string& line : c.Log) expected << ToQString(WithBase(line, base));
+        const std::vector<TMessageBox> boxes = TakeBoxes();
+        if (c.StopsWith.empty()) {
+            EXPECT_TRUE(boxes.empty()) << c.Name;
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.Name;
+            EXPECT_TRUE(boxes[0].Text.contains(ToQString(c.StopsWith)))
+                << c.Name << ": " << boxes[0].Text.toStdString();
+            // The window logs the box's text after it.
+            expected << boxes[0].Text;
+        }
+        EXPECT_EQ(Log().mid(logBefore), expected) << c.Name;
+        for (const TBatchCaseFile& f : c.Files) {
+            std::string bytes = f.Bytes;
+            if (!f.Mark.empty()) bytes.replace(BatchCaseMapOffset, f.Mark.size(), f.Mark);
+            EXPECT_EQ(ReadWholeFile(caseDir.PathOf(f.Name)), bytes) << c.Name << ": " << f.Name;
+        }
+    }
+}
 
 TEST_F(BatchTest, LoadsEachRecordsBitsIntoTheBoxesAndSavesUnderTheChosenAction) {
     Control<QRadioButton>("ChoiceEffectFlags")->click();
