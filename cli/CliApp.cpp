@@ -53,6 +53,9 @@ int RunCli(int argc, char** argv) {
                          "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.require_subcommand(1);
+    // Options are --long on every system: on Windows a name from the root
+    // ("/data/x.pal") is a path, not a /option. Commands take this from here.
+    app.allow_windows_style_options(false);
     app.footer(
         "Exit status: 0 when every file was done, 1 when a file failed or a batch record named no file,\n"
         "2 for a usage error. See palette-flags-cli(1).");

@@ -136,6 +136,22 @@ TEST_F(ShowTest, DeviceNamesAreRefused) {
 }
 #endif
 
+// A name from the root is a path, never an option, on Windows too (where
+// "/x" could be taken for an option of the Windows style).
+TEST(RootPathTest, ANameFromTheRootIsAPath) {
+    const std::string palette = "/palette-flags-no-such-file.pal";
+    const std::string batch = "/palette-flags-no-such-batch.txt";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"show", palette}, {"set", "--hires", palette}}) {
+        const TCliRun run = RunCli(args);
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        EXPECT_EQ(run.OutLines(), std::vector<std::string>{palette + ": error: File not found"}) << args[0];
+    }
+    const TCliRun run = RunCli({"batch", batch});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"palette-flags-cli: " + batch + ": File not found"});
+}
+
 TEST_F(ShowTest, AFolderNeedsRecursive) {
     const TCliRun run = RunCli({"show", folder.Path()});
     EXPECT_EQ(run.Status, 1);
