@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "cli/Commands.h"
@@ -16,8 +16,8 @@ namespace {
 constexpr const char* ProgramName = "palette-flags-cli";
 
 // The error, then the help of the command that was being read.
-int UsageError(const CLI::App& app, const std::string& message) {
-    std::cerr << ProgramName << ": " << message << "\n\n" << app.help() << std::flush;
+int UsageError(const CLI::App& app, TOutput& out, const std::string& message) {
+    out.ErrText(std::string(ProgramName) + ": " + message + "\n\n" + app.help());
     return ExitUsage;
 }
 
@@ -48,6 +48,8 @@ struct TActionFlags {
 }  // namespace
 
 int RunCli(int argc, char** argv) {
+    // Every line, help and usage included, goes out through here.
+    TOutput out(stdout, stderr);
     CLI::App app{"Show and set the marking in the first colour map of IFF palette files.", ProgramName};
     app.set_version_flag("--version", std::string(ProgramName) + " " + PALETTE_FLAGS_VERSION,
                          "Print the version and exit");
@@ -109,30 +111,36 @@ int RunCli(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
-        return UsageError(app, e.what());
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            std::ostringstream help, error;
+            const int status = app.exit(e, help, error);
+            out.OutText(help.str());
+            out.ErrText(error.str());
+            return status;
+        }
+        return UsageError(app, out, e.what());
     }
 
     // Every check is done before any file is read.
     if (showCommand->parsed()) {
         show.Extensions.Items = ParseExtensions(extensions);
         if (show.Extensions.Items.empty())
-            return UsageError(app, "--ext: an empty extension in \"" + extensions + "\"");
+            return UsageError(app, out, "--ext: an empty extension in \"" + extensions + "\"");
     } else if (setCommand->parsed()) {
         set.Request.Action = setAction.Action();
         const bool hiRes = set.Request.Action == TFlagAction::faHiRes;
         if (hiRes && (flagsOption->count() > 0 || valueOption->count() > 0))
-            return UsageError(app, "--flags and --value do not go with --hires");
+            return UsageError(app, out, "--flags and --value do not go with --hires");
         if (flagsOption->count() > 0) {
             const TFlagList flags = ParseFlagList(set.Request.Action, setFlags);
-            if (!flags.Error.empty()) return UsageError(app, flags.Error);
+            if (!flags.Error.empty()) return UsageError(app, out, flags.Error);
             set.Request.Flags = flags.Flags;
         }
         if (valueOption->count() > 0) {
             const auto value = TryParseInteger(setValue);
-            if (!value) return UsageError(app, "--value: " + std::string(EConvertError(setValue).what()));
+            if (!value) return UsageError(app, out, "--value: " + std::string(EConvertError(setValue).what()));
             if (*value < 0 || *value > MaxMarkValue)
-                return UsageError(app, "--value " + setValue + ": " + Messages::ValueOutOfRange);
+                return UsageError(app, out, "--value " + setValue + ": " + Messages::ValueOutOfRange);
             set.Request.Value = *value;
         }
     } else {
@@ -140,7 +148,6 @@ int RunCli(int argc, char** argv) {
     }
 
     IffInit();
-    TOutput out(stdout, stderr);
     if (showCommand->parsed()) return RunShow(show, out);
     if (setCommand->parsed()) return RunSet(set, out);
     return RunBatchFile(batch, out);

@@ -28,7 +28,10 @@ TOutput::~TOutput() {
 void TOutput::Write(std::FILE* stream, std::string_view text) {
     if (last_ && last_ != stream) std::fflush(last_);
     last_ = stream;
-    std::fwrite(text.data(), 1, text.size(), stream);
+    if (stream == out_ ? outIsTerminal_ : errIsTerminal_)
+        WriteToTerminal(stream, text);
+    else
+        std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 void TOutput::Line(std::string_view text) {

@@ -20,6 +20,9 @@ public:
 
     void Line(std::string_view text);  // standard output, one line
     void Note(std::string_view text);  // standard error, one line
+    // Text as it stands, lines and their ends included.
+    void OutText(std::string_view text) { Write(out_, text); }
+    void ErrText(std::string_view text) { Write(err_, text); }
 
     // Files done of all (when the total is known) and the rate.
     void StartProgress(std::optional<std::size_t> total);

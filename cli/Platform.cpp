@@ -47,22 +47,23 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     return args;
 }
 
-TUtf8Streams::TUtf8Streams() {
+void UseBinaryStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    if (IsConsole(stdout) || IsConsole(stderr)) {
-        const UINT before = GetConsoleOutputCP();
-        if (before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) consoleCodePage_ = before;
-    }
-}
-
-TUtf8Streams::~TUtf8Streams() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (consoleCodePage_ != 0) SetConsoleOutputCP(consoleCodePage_);
 }
 
 bool IsTerminal(std::FILE* stream) { return IsConsole(stream); }
+
+void WriteToTerminal(std::FILE* stream, std::string_view text) {
+    if (text.empty()) return;
+    std::fflush(stream);  // whatever went before, in its order
+    const int length = static_cast<int>(text.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), units);
+    DWORD written = 0;
+    WriteConsoleW(HandleOf(stream), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
 
 bool IsLink(const std::filesystem::directory_entry& entry) {
     const DWORD attributes = GetFileAttributesW(entry.path().c_str());
@@ -73,10 +74,11 @@ bool IsLink(const std::filesystem::directory_entry& entry) {
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
-TUtf8Streams::TUtf8Streams() = default;
-TUtf8Streams::~TUtf8Streams() = default;
+void UseBinaryStreams() {}
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
+
+void WriteToTerminal(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 bool IsLink(const std::filesystem::directory_entry& entry) {
     std::error_code ec;  // the type the folder's listing gave, where it gave one

@@ -6,7 +6,7 @@
 #include "cli/Platform.h"
 
 int main(int argc, char** argv) {
-    const TUtf8Streams streams;
+    UseBinaryStreams();
     std::vector<std::string> args = Utf8Arguments(argc, argv);
     std::vector<char*> pointers;
     for (std::string& arg : args) pointers.push_back(arg.data());
