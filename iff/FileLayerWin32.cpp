@@ -1,9 +1,5 @@
 // The file layer on Windows: Win32 calls on UTF-16 names, converted here and
 // only here from the core's UTF-8.
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <algorithm>
