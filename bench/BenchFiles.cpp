@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -81,3 +83,16 @@ bool AllMarked(const TPaletteSet& set) {
 }
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "benchmark check failed: %s\n", what);
+        std::exit(1);
+    }
+}
+
+std::string MakeWorkDir(const std::string& prefix) {
+    std::string dir = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    Check(::mkdtemp(dir.data()) != nullptr, "mkdtemp");
+    return dir;
+}

@@ -30,6 +30,12 @@ inline constexpr unsigned char SetMark[3] = {0x5F, 0x51, 0x2C};
 // True when every file of the set starts its colour map with SetMark.
 bool AllMarked(const TPaletteSet& set);
 
+// Ends the benchmark with the check's name when it failed.
+void Check(bool ok, const char* what);
+
+// A fresh folder for one run, below the system's temporary folder.
+std::string MakeWorkDir(const std::string& prefix);
+
 double Seconds(std::chrono::steady_clock::duration d);
 
 // Wall-clock time of one run of f, in seconds.

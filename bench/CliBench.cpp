@@ -27,13 +27,6 @@ namespace {
 
 constexpr int Files = 10000;
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "benchmark check failed: %s\n", what);
-        std::exit(1);
-    }
-}
-
 // What a reader of the files cannot do without: open, read the headers, close.
 void FloorReads(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
@@ -56,8 +49,7 @@ long Lines(const std::string& text) { return std::count(text.begin(), text.end()
 }  // namespace
 
 int main() {
-    std::string work = (std::filesystem::temp_directory_path() / "palette-flags-cli-bench-XXXXXX").string();
-    Check(::mkdtemp(work.data()) != nullptr, "mkdtemp");
+    const std::string work = MakeWorkDir("palette-flags-cli-bench");
     const TPaletteSet floorSet = WritePaletteSet(work + "/floor", Files);
     const TPaletteSet cliSet = WritePaletteSet(work + "/cli", Files);
     const TPaletteSet scriptSet = WritePaletteSet(work + "/script", Files);

@@ -41,13 +41,6 @@ struct TJob {
     const char* Target;
 };
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "benchmark check failed: %s\n", what);
-        std::exit(1);
-    }
-}
-
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -66,8 +59,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--log-memory") == 0) return RunLogMemory();
 
-    std::string work = (std::filesystem::temp_directory_path() / "palette-flags-bench-XXXXXX").string();
-    Check(::mkdtemp(work.data()) != nullptr, "mkdtemp");
+    const std::string work = MakeWorkDir("palette-flags-bench");
     const TPaletteSet floorSet = WritePaletteSet(work + "/floor", Files);
     const TPaletteSet opsSet = WritePaletteSet(work + "/ops", Files);
     const TPaletteSet windowSet = WritePaletteSet(work + "/window", Files);
@@ -103,17 +95,8 @@ int main(int argc, char* argv[]) {
 
     // Job 3.
     const long mapAt = 12L * Chunks;  // the last chunk
-    long found = 0;
-    const double readerScan = BestOf(3, [&] { found = ReaderFind(scanFile); });
-    Check(found == mapAt, "the reader found the colour map");
-    const double floorScan = BestOf(3, [&] { found = FloorFind(scanFile); });
-    Check(found == mapAt, "the floor found the colour map");
-    double scriptScan = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        const TSpawned run = Spawn({"python3", script, "find", scanFile});
-        Check(std::stol(run.Output) == mapAt, "the script found the colour map");
-        scriptScan = std::min(scriptScan, run.Seconds);
-    }
+    const TFindTimes find = TimeFinds(scanFile, mapAt, script);
+    const double readerScan = find.Reader, floorScan = find.Floor, scriptScan = find.Script;
 
     // Job 4, the two programs started in turn.
     std::vector<double> windowStarts, bareStarts, labelStarts;

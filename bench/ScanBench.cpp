@@ -22,13 +22,6 @@
 
 namespace {
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "benchmark check failed: %s\n", what);
-        std::exit(1);
-    }
-}
-
 int Arg(int argc, char** argv, int i, int otherwise) { return argc > i ? std::atoi(argv[i]) : otherwise; }
 
 bool AllMapsMarked(const std::string& path, int maps) {
@@ -52,25 +45,15 @@ int main(int argc, char** argv) {
     const int files = Arg(argc, argv, 3, 10000);
     const std::string script = (std::filesystem::path(__FILE__).parent_path() / "naive_marks.py").string();
 
-    std::string work = (std::filesystem::temp_directory_path() / "palette-flags-scan-bench-XXXXXX").string();
-    Check(::mkdtemp(work.data()) != nullptr, "mkdtemp");
+    const std::string work = MakeWorkDir("palette-flags-scan-bench");
     IffInit();
 
     // (b) and the scan.
     const std::string chunkFile = work + "/chunks.iff";
     WriteBytes(chunkFile, ManyChunksFile(chunks));
     const long mapAt = 8 + 4 + 12L * (chunks - 1);
-    long found = 0;
-    const double readerFind = BestOf(3, [&] { found = ReaderFind(chunkFile); });
-    Check(found == mapAt, "the reader found the colour map");
-    const double floorFind = BestOf(3, [&] { found = FloorFind(chunkFile); });
-    Check(found == mapAt, "the floor found the colour map");
-    double scriptFind = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        const TSpawned run = Spawn({"python3", script, "find", chunkFile});
-        Check(std::stol(run.Output) == mapAt, "the script found the colour map");
-        scriptFind = std::min(scriptFind, run.Seconds);
-    }
+    const TFindTimes find = TimeFinds(chunkFile, mapAt, script);
+    const double readerFind = find.Reader, floorFind = find.Floor, scriptFind = find.Script;
     long seen = 0;
     const double readerScan = BestOf(3, [&] { seen = ReaderScan(chunkFile); });
     Check(seen == chunks + 1, "the reader's scan saw every header");

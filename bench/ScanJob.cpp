@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "BenchFiles.h"
+#include "Spawn.h"
 #include "iff/IffReader.h"
 
 long ReaderScan(const std::string& path) {
@@ -75,4 +78,20 @@ long FloorFind(const std::string& path) {
         if (form) inPalette = inPalette || std::memcmp(&bytes[pos + 8], "PAL ", 4) == 0;
         return !form && inPalette && std::memcmp(&bytes[pos], "CMAP", 4) == 0;
     });
+}
+
+TFindTimes TimeFinds(const std::string& path, long mapAt, const std::string& script) {
+    TFindTimes times;
+    long found = 0;
+    times.Reader = BestOf(3, [&] { found = ReaderFind(path); });
+    Check(found == mapAt, "the reader found the colour map");
+    times.Floor = BestOf(3, [&] { found = FloorFind(path); });
+    Check(found == mapAt, "the floor found the colour map");
+    times.Script = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        const TSpawned run = Spawn({"python3", script, "find", path});
+        Check(std::stol(run.Output) == mapAt, "the script found the colour map");
+        times.Script = std::min(times.Script, run.Seconds);
+    }
+    return times;
 }

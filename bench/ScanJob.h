@@ -13,3 +13,10 @@ long FloorScan(const std::string& path);
 // one IffFindChunkKind for the FORM, one for the map. Returns its offset.
 long ReaderFind(const std::string& path);
 long FloorFind(const std::string& path);
+
+// The find of a colour map at offset mapAt, best of three each: through the
+// reader, the floor, and the plain script (interpreter start included).
+struct TFindTimes {
+    double Reader = 0, Floor = 0, Script = 0;
+};
+TFindTimes TimeFinds(const std::string& path, long mapAt, const std::string& script);
