@@ -119,16 +119,20 @@ void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int valu
 }
 
 bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index, const std::uint8_t* bytes,
-                         std::int32_t count) {
+                         std::int32_t count, const std::uint8_t* before) {
     const std::int64_t pos = DataPosition(chunk, index);
     RefuseReadOnly(slot);
     return WithSlotFile(slot, [&](TIffSlot& s, TSlotFile& file) {
         file.RequireAsScanned(s.FileName);
         if (count < 0 || pos + count > file.Now().Size) return false;
         const auto n = static_cast<std::size_t>(count);
-        std::vector<std::uint8_t> before(n);
-        if (file.ReadCounted(pos, before.data(), n) != n) return false;
-        file.Write(pos, bytes, before.data(), n);
+        std::vector<std::uint8_t> read;
+        if (!before) {
+            read.resize(n);
+            if (file.ReadCounted(pos, read.data(), n) != n) return false;
+            before = read.data();
+        }
+        file.Write(pos, bytes, before, n);
         return true;
     });
 }

@@ -62,8 +62,11 @@ std::int32_t IffReadBytes(int slot, const TIffChunk& chunk, std::int32_t index, 
 void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int value);
 // Writes count bytes in one write, only when they lie wholly inside the
 // file; returns false (writing nothing) when they would reach past its end.
+// A write that falls short puts back the bytes that were there: `before`
+// when the caller read them through this slot since its scan (the write
+// itself refuses a file changed since), else read here first.
 bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index, const std::uint8_t* bytes,
-                         std::int32_t count);
+                         std::int32_t count, const std::uint8_t* before = nullptr);
 std::uint32_t SwapLong(std::uint32_t value);
 
 // Gives a slot back when it goes out of scope, on every path.

@@ -95,7 +95,9 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request,
         try {
             for (; i < maps.size(); ++i) {
                 if (maps[i].TooShort) continue;
-                written[i] = IffWriteBytesInside(slot, maps[i].Chunk, 0, outcome.Bytes.data(), MarkLength);
+                // The map's bytes as the scan read them are what a short write puts back.
+                written[i] =
+                    IffWriteBytesInside(slot, maps[i].Chunk, 0, outcome.Bytes.data(), MarkLength, maps[i].Bytes.data());
                 if (written[i]) ++outcome.MapsWritten;
                 if (options.Tick) options.Tick();
             }
