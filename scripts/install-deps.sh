@@ -22,10 +22,10 @@ set_name="${1:-ci}"
 # when only the window is built, so running needs them too.
 run=(g++ cmake make pkg-config qt6-base-dev fonts-dejavu-core libcli11-dev nlohmann-json3-dev)
 test=("${run[@]}" libgtest-dev libgmock-dev desktop-file-utils appstream)
-package=("${run[@]}" dpkg-dev file)
+package=("${run[@]}" dpkg-dev file lintian)
 windows=(cmake make g++-mingw-w64-x86-64-posix wine64 libgtest-dev libcli11-dev nlohmann-json3-dev desktop-file-utils
   appstream)
-ci=("${test[@]}" dpkg-dev file clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64)
+ci=("${test[@]}" dpkg-dev file lintian clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64)
 
 case "$set_name" in
   run) packages=("${run[@]}") ;;

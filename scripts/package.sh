@@ -13,7 +13,8 @@ expected=(./usr/bin/palette-flags
           ./usr/share/applications/org.paletteflags.PaletteFlags.desktop
           ./usr/share/metainfo/org.paletteflags.PaletteFlags.metainfo.xml
           ./usr/share/icons/hicolor/scalable/apps/org.paletteflags.PaletteFlags.svg
-          "$doc/copyright" "$doc/changelog.gz")
+          ./usr/share/man/man1/palette-flags.1.gz
+          "$doc/copyright" "$doc/changelog.gz" "$doc/README.md")
 examples=(examples/*.pal examples/*.txt examples/make-examples.py)
 for f in "${examples[@]}"; do expected+=("$doc/$f"); done
 if [ -f cli/CMakeLists.txt ]; then
@@ -26,6 +27,17 @@ for f in "${expected[@]}"; do
 done
 echo "Package: $deb"
 dpkg-deb -f "$deb" Depends
+
+# Debian's own checks, with every tag shown; an error or a warning fails.
+lintian --pedantic --display-info --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2)
+echo "lintian: no error or warning."
+
+# No address at a domain the project does not hold: the maintainer is a
+# setting, and its default is plainly no address to write to.
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+case "$maintainer" in
+  *@paletteflags.org*) echo "Maintainer: an invented domain ($maintainer)" >&2; exit 1 ;;
+esac
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
@@ -48,6 +60,12 @@ changelog="$unpacked/$doc/changelog.gz"
 [ "$(od -An -tx1 -j3 -N6 "$changelog" | tr -d ' \n')" = 000000000002 ] ||
   { echo "changelog.gz: not compressed with gzip -9n" >&2; exit 1; }
 gzip -dc "$changelog" >"$unpacked/changelog"
+[ "$(dpkg-parsechangelog -l "$unpacked/changelog" -S Maintainer)" = "$maintainer" ] ||
+  { echo "changelog: not signed by the package's maintainer" >&2; exit 1; }
+if grep -rlI 'paletteflags\.org' "$unpacked"; then
+  echo "the package names an address at a domain the project does not have" >&2
+  exit 1
+fi
 [ "$(dpkg-parsechangelog -l "$unpacked/changelog" -S Version)" = "$(dpkg-deb -f "$deb" Version)" ] ||
   { echo "changelog: the newest entry is not the package's version" >&2; exit 1; }
 
