@@ -13,6 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Linked statically, the C++ and thread run times included, so that a program
 # runs on a Windows machine with nothing else installed.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# A release carries no symbols: a user downloads the program, not its debug data.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Programs built here run under Wine (tests, test discovery), in a Wine
 # prefix of the build's own.
