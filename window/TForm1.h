@@ -92,6 +92,7 @@ private:
     void LayOutAnchored();
     void ShowPanelsForAction();
     void LoadShownRecord();
+    void ShowOpenedFileAgain();
     void ShowFileName(const QString& name);
     bool CheckValueField(QLineEdit* field);
     TMarkRequest RequestFromControls() const;

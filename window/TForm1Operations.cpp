@@ -172,7 +172,22 @@ void TForm1::RunBatchFile(const std::string& batchName, const std::string& baseD
         RunBatch(batchName, baseDir, Action(), hooks);
     } catch (...) {
         LoadShownRecord();
+        ShowOpenedFileAgain();
         throw;
     }
     LoadShownRecord();
+    ShowOpenedFileAgain();
+}
+
+// The controls beside the file's name must hold that file's marking, or
+// Save would write the batch's last record into it.
+void TForm1::ShowOpenedFileAgain() {
+    if (openedFile_.isEmpty()) return;
+    try {
+        ShowFileFlags(openedFile_);
+    } catch (const std::exception& e) {
+        // What the controls hold is not the file's: Save waits for an Open.
+        ButtonSave->setEnabled(false);
+        ReportStatus(FromSystemText(ToSystemName(openedFile_) + ": " + e.what()), TStatusColour::ButtonFace);
+    }
 }

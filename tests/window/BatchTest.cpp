@@ -104,10 +104,39 @@ TEST_F(BatchTest, SaveStillWritesTheFileLastOpened) {
 
     Edit("FlagValue")->setText(QStringLiteral("300"));
     Click("ButtonSave");
-    EXPECT_EQ(MarkBytesOf(opened), "\x5F\x21\x2C");
+    // The opened file's own flags (none), not the batch's last record.
+    EXPECT_EQ(MarkBytesOf(opened), "\x5F\x01\x2C");
     EXPECT_EQ(MarkBytesOf(listed), "\x5F\x20\x09");
     EXPECT_EQ(ReadWholeFile(dir.PathOf("batch.txt")), batchBytes);
     EXPECT_EQ(Control<QLabel>("LabelFilename")->text(), ToQString(opened));
+}
+
+// What the window shows beside a file's name is that file's marking: after a
+// batch the controls show the opened file again, so Save writes what it shows.
+TEST_F(BatchTest, AfterABatchTheControlsShowTheOpenedFileAgain) {
+    const std::string opened = dir.Write("texture.pal", PaletteFile(0x5F, 0x30, 0x2A));  // flags 1 2, value 42
+    dir.Write("listed.pal", Unmarked());
+    Open(opened);
+    for (const char* batch : {"6 300 listed.pal\n", "6 300 listed.pal\nx 1 listed.pal\n"}) {
+        RunBatch(batch);
+        TakeBoxes();
+        const TWindowState state = State();
+        EXPECT_EQ(state.Flags, std::vector<bool>({true, true, false, false, false, false, false, false})) << batch;
+        EXPECT_EQ(state.FlagValue, QStringLiteral("42")) << batch;
+        EXPECT_TRUE(state.SaveEnabled) << batch;
+        Click("ButtonSave");
+        EXPECT_EQ(MarkBytesOf(opened), "\x5F\x30\x2A") << batch;
+    }
+}
+
+TEST_F(BatchTest, AnOpenedFileThatCannotBeReadAfterTheBatchDisablesSave) {
+    const std::string opened = dir.Write("opened.pal", Unmarked());
+    dir.Write("listed.pal", Unmarked());
+    Open(opened);
+    std::filesystem::remove(PathOfUtf8(opened));
+    RunBatch("6 300 listed.pal\n");
+    EXPECT_FALSE(State().SaveEnabled);
+    EXPECT_EQ(Status(), ToQString(opened) + ": File not found");
 }
 
 TEST_F(BatchTest, AFailingRecordStopsTheBatchInTheErrorBox) {

@@ -73,8 +73,9 @@ TEST(NoState, QtsFileDialogLeavesNothingBehind) {
     QCoreApplication::sendPostedEvents();
 
     EXPECT_TRUE(shown->Shown.empty());
+    // The batch ran, and then the opened palette was shown again.
     EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("EditKestraneHacked"))->text(),
-              QString::fromStdString(listed) + QStringLiteral(": File Saved."));
+              QStringLiteral("Texture hack set !"));
     EXPECT_EQ(ReadWholeFile(listed).substr(20, 3), std::string("\x5F\x10\x00", 3));
     EXPECT_EQ(FilesBelow(home), std::vector<std::string>());
 }

@@ -42,7 +42,8 @@ TEST_F(WindowTest, AnErrorEndsUpOnTheStatusLineAndInTheLogAfterItsBox) {
     } cases[] = {
         {"Open", dir.PathOf("missing.pal"), "ButtonOpen", {}},
         {"Save", bad, "ButtonSave", {"Enter save function."}},
-        {"Batch", batch, "ButtonLoadBatch", {" bad.pal  Flags:2  Value:0", "Enter save function."}},
+        // The file Save opened is shown again once the batch has stopped.
+        {"Batch", batch, "ButtonLoadBatch", {" bad.pal  Flags:2  Value:0", "Enter save function.", "Not Hacked yet"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
