@@ -14,6 +14,7 @@ expected=(./usr/bin/palette-flags
           ./usr/share/metainfo/org.paletteflags.PaletteFlags.metainfo.xml
           ./usr/share/icons/hicolor/scalable/apps/org.paletteflags.PaletteFlags.svg
           ./usr/share/man/man1/palette-flags.1.gz
+          ./usr/share/mime/packages/org.paletteflags.PaletteFlags.xml
           "$doc/copyright" "$doc/changelog.gz" "$doc/README.md")
 examples=(examples/*.pal examples/*.txt examples/make-examples.py)
 for f in "${examples[@]}"; do expected+=("$doc/$f"); done

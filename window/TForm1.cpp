@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 
 #include "iff/IffReader.h"
 #include "window/ClickableLabel.h"
@@ -174,6 +175,17 @@ void TForm1::ConnectHandlers() {
     connect(ButtonOpen, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::ButtonOpenClick); });
     connect(ButtonSave, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::ButtonSaveClick); });
     connect(ButtonLoadBatch, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::ButtonLoadBatchClick); });
+
+    // The keys a desktop user expects, each doing what its button does; a
+    // disabled button takes none.
+    const auto key = [this](QKeyCombination keys, QPushButton* button, void (TForm1::*handler)()) {
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, [this, button, handler] {
+            if (button->isEnabled()) RunHandler(handler);
+        });
+    };
+    key(Qt::CTRL | Qt::Key_O, ButtonOpen, &TForm1::ButtonOpenClick);
+    key(Qt::CTRL | Qt::Key_S, ButtonSave, &TForm1::ButtonSaveClick);
+    key(Qt::CTRL | Qt::Key_B, ButtonLoadBatch, &TForm1::ButtonLoadBatchClick);
 }
 
 void TForm1::RunHandler(void (TForm1::*handler)()) {

@@ -63,6 +63,8 @@ public:
     void ShowFileFlags(const QString& name);
     // What "Open..." does once a name is chosen; dropped files go the same way.
     void OpenFile(const QString& name);
+    // A file named on the command line: opened as a drop is, under the error box.
+    void OpenStartupFile(const QString& name);
     // Names here are the system's bytes, as the operations and batch files hold them.
     void SaveFileFlags(const std::string& name);
     void RunBatchFile(const std::string& batchName, const std::string& baseDir);

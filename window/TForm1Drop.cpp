@@ -1,4 +1,5 @@
-// Palette files dropped from a file manager open as "Open..." would open them.
+// Palette files dropped from a file manager, or named on the command line,
+// open as "Open..." would open them.
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -46,4 +47,8 @@ void TForm1::dropEvent(QDropEvent* event) {
             ReportStatus(QStringLiteral("%1 files dropped: opening only the first.").arg(files.size()));
         OpenFile(files.first());
     });
+}
+
+void TForm1::OpenStartupFile(const QString& name) {
+    RunOperation([this, &name] { OpenFile(name); });
 }
