@@ -141,6 +141,10 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     for (const std::string& arg : args) AppendArgument(line, Wide(arg));
     const std::wstring workingDir = Wide(options.WorkingDir);
 
+    // The program inherits the environment as it is when it starts.
+    const std::wstring stopAtName = L"PALETTE_FLAGS_STOP_AT";
+    SetEnvironmentVariableW(stopAtName.c_str(), options.StopAt.empty() ? nullptr : Wide(options.StopAt).c_str());
+
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -148,9 +152,10 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     startup.hStdOutput = outWrite.Value;
     startup.hStdError = errWrite.Value;
     PROCESS_INFORMATION process{};
-    Check(CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                         workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process) != 0,
-          "CreateProcessW " CLI_PROGRAM);
+    const bool started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                        workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process) != 0;
+    SetEnvironmentVariableW(stopAtName.c_str(), nullptr);
+    Check(started, "CreateProcessW " CLI_PROGRAM);
     THandle processHandle, thread;
     processHandle.Value = process.hProcess;
     thread.Value = process.hThread;
@@ -252,8 +257,16 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     for (std::string& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);
 
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "PALETTE_FLAGS_STOP_AT=", 22) != 0) environment.emplace_back(*entry);
+    if (!options.StopAt.empty()) environment.push_back("PALETTE_FLAGS_STOP_AT=" + options.StopAt);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, CLI_PROGRAM, &actions, nullptr, pointers.data(), environ);
+    const int spawned = ::posix_spawn(&pid, CLI_PROGRAM, &actions, nullptr, pointers.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);

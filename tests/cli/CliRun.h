@@ -20,6 +20,9 @@ struct TCliRun {
 struct TCliRunOptions {
     std::string WorkingDir;      // empty: the test's own
     bool ErrOnTerminal = false;  // standard error on a pseudo-terminal instead of a pipe (not on Windows)
+    // Where the program sends itself a signal: PALETTE_FLAGS_STOP_AT's
+    // SIGNAL:read|write:N (cli/StopHookForTests.h); empty for none.
+    std::string StopAt{};
 };
 
 // Standard input is empty; both output streams are read to their end. The
