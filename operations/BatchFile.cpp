@@ -185,6 +185,7 @@ TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir,
         try {
             while (parser.Next(record)) ++summary.TotalRecords;
         } catch (const std::exception&) {}
+        hooks.Report(Messages::BatchStopped(summary.Records, summary.TotalRecords), std::nullopt);
         return summary;
     };
 

@@ -115,7 +115,9 @@ struct TBatchFolder {
     explicit TBatchFolder(const std::string& firstFile = PaletteFile(0x20, 0x40, 0x60)) {
         std::string text;
         for (int i = 1; i <= 41; ++i) {
-            const std::string name = "p" + std::to_string(i) + ".pal";
+            // Appended: "literal" + string trips a false -Wrestrict in g++ 12.
+            std::string name(1, 'p');
+            name.append(std::to_string(i)).append(".pal");
             if (i != 3) Files.push_back(Dir.Write(name, i == 1 ? firstFile : PaletteFile(0x20, 0x40, 0x60)));
             text += "1 0 " + name + "\n";
         }
