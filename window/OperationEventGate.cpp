@@ -9,8 +9,7 @@ namespace {
 // A drag and its drop belong to a session of the window system's, which
 // ends with the drop: they cannot wait, and Qt delivers no drop afterwards.
 bool IsDragAndDrop(QEvent::Type type) {
-    return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave ||
-           type == QEvent::Drop;
+    return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave || type == QEvent::Drop;
 }
 
 // What could start a handler of the window's, or of a test's.

@@ -96,7 +96,8 @@ TEST_F(StopTest, AStopRequestDuringASaveFinishesItsWritesOrLeavesItsScanAndClose
         SetFileFault({});
 
         EXPECT_TRUE(ReadWholeFile(path) == (c.Written ? MarkedEverywhere() : ManyMapsFile())) << c.Written;
-        EXPECT_EQ(Log().back(), c.Written ? ToQString(path) + ": File Saved." : QStringLiteral("Stopped: nothing written."));
+        EXPECT_EQ(Log().back(),
+                  c.Written ? ToQString(path) + ": File Saved." : QStringLiteral("Stopped: nothing written."));
         EXPECT_FALSE(form->isVisible()) << c.Written;
     }
 }
