@@ -12,9 +12,14 @@
 #include <windows.h>
 
 #include "operations/StopSignals.h"
+#else
+#include <unistd.h>
 #endif
 
 namespace {
+
+// Stands for WAIT.
+constexpr int WaitForTheTest = 0;
 
 // The signal as the system delivers it; -1 for a name this system has not.
 int SignalNamed(const std::string& name) {
@@ -25,6 +30,7 @@ int SignalNamed(const std::string& name) {
     if (name == "INT") return SIGINT;
     if (name == "TERM") return SIGTERM;
     if (name == "HUP") return SIGHUP;
+    if (name == "WAIT") return WaitForTheTest;
 #endif
     return -1;
 }
@@ -33,7 +39,13 @@ void Deliver(int signal) {
 #ifdef _WIN32
     DeliverConsoleEventForTests(static_cast<unsigned long>(signal));
 #else
-    std::raise(signal);
+    if (signal != WaitForTheTest) {
+        std::raise(signal);
+        return;
+    }
+    char byte = 1;
+    // The handler runs during the read, which then goes on (SA_RESTART).
+    if (::write(3, &byte, 1) != 1 || ::read(4, &byte, 1) != 1) std::abort();
 #endif
 }
 

@@ -7,6 +7,10 @@
 
 #include <set>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include "CliRun.h"
 #include "IffBuilder.h"
 #include "TempDir.h"
@@ -86,6 +90,29 @@ TEST(InterruptTest, ASignalDuringASavesWritesFinishesThatFileAndStopsBeforeTheNe
         EXPECT_TRUE(EndsWith(run.Out, "\n"));
     }
 }
+
+#ifndef _WIN32
+// As a user's kill or Ctrl+C would: the signal comes from another process
+// while the program is in the middle of the file's writes.
+TEST(InterruptTest, ASignalFromAnotherProcessIsDeferredAsWell) {
+    for (const TSignalCase& c : SignalCases()) {
+        const int signal = c.Signal == "INT" ? SIGINT : c.Signal == "TERM" ? SIGTERM : SIGHUP;
+        TempDir dir;
+        const std::string many = dir.Write("many.pal", ManyMapsFile());
+        const std::string next = dir.Write("next.pal", PaletteFile(0x20, 0x40, 0x60));
+        TCliRunOptions options;
+        options.StopAt = "WAIT:write:500";
+        options.AtStopPoint = [&](long pid) { ASSERT_EQ(::kill(static_cast<pid_t>(pid), signal), 0); };
+        const TCliRun run = RunCli({"set", "--texture", "--flags", "1", many, next}, options);
+
+        EXPECT_EQ(run.Status, c.Status) << c.Signal << run.Err;
+        EXPECT_EQ(MarkedMaps(ReadWholeFile(many)), Maps) << c.Signal;
+        EXPECT_EQ(ReadWholeFile(next), PaletteFile(0x20, 0x40, 0x60)) << c.Signal;
+        ASSERT_FALSE(run.OutLines().empty()) << c.Signal;
+        EXPECT_EQ(run.OutLines().back(), "interrupted after 1 of 2 files") << c.Signal;
+    }
+}
+#endif
 
 TEST(InterruptTest, ASignalDuringASavesScanWritesNothing) {
     for (const bool json : {false, true}) {
