@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "operations/StopRequest.h"
+#include "operations/StopSignals.h"
 #include "window/ProgramArguments.h"
 #include "window/ProgramIdentity.h"
 #include "window/TForm1.h"
@@ -33,8 +35,13 @@ int main(int argc, char* argv[]) {
     const TProgramArguments arguments = ParseProgramArguments(QApplication::arguments().mid(1));
     if (arguments.Exit) return Answer(arguments);
 
+    // A signal ends the program as closing the window does: the file under
+    // way is finished or put back first.
+    TStopSignals stopSignals;
     TForm1 Form1;
+    Form1.WatchStopSignals(stopSignals);
     Form1.show();
     if (!arguments.File.isEmpty()) Form1.OpenStartupFile(arguments.File);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return StopIsRequested() ? ExitStatusOf(StopRequested()) : status;
 }

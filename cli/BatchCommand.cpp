@@ -2,9 +2,11 @@
 #include <optional>
 
 #include "cli/Commands.h"
+#include "cli/RunSummary.h"
 #include "cli/SavedFile.h"
 #include "operations/BatchFile.h"
 #include "operations/Messages.h"
+#include "operations/StopRequest.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ std::optional<std::size_t> CountRecords(const std::string& batchFile) {
         TBatchParser parser = TBatchParser::ForFile(batchFile);
         TBatchRecord record;
         std::size_t count = 0;
-        while (parser.Next(record)) ++count;
+        while (!StopIsRequested() && parser.Next(record)) ++count;
         return count;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -24,9 +26,10 @@ std::optional<std::size_t> CountRecords(const std::string& batchFile) {
 
 std::string SummaryLine(const TBatchSummary& s, bool dryRun) {
     const auto n = [](std::size_t v) { return std::to_string(v); };
-    return n(s.Records) + (s.Records == 1 ? " record: " : " records: ") + n(s.Marked) +
-           (dryRun ? " to mark, " : " marked, ") + n(s.LeftAlone) + " left alone, " + n(s.NotFound) + " not found, " +
-           n(s.Failed) + " failed" + (dryRun ? " (dry run, nothing written)" : "");
+    const std::string records = s.Interrupted ? InterruptedLine(s.Records, s.TotalRecords, "record") + ": "
+                                              : n(s.Records) + (s.Records == 1 ? " record: " : " records: ");
+    return records + n(s.Marked) + (dryRun ? " to mark, " : " marked, ") + n(s.LeftAlone) + " left alone, " +
+           n(s.NotFound) + " not found, " + n(s.Failed) + " failed" + (dryRun ? " (dry run, nothing written)" : "");
 }
 
 }  // namespace
@@ -81,13 +84,7 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
     }
     out.EndProgress();
 
-    if (!stopped || counts.Records > 0) {
-        const std::string summary = SummaryLine(counts, args.DryRun);
-        // Standard output holds only the files' objects in JSON.
-        if (args.Json)
-            out.Note(summary);
-        else
-            out.Line(summary);
-    }
+    if (!stopped || counts.Records > 0) WriteSummary(out, args.Json, SummaryLine(counts, args.DryRun));
+    if (counts.Interrupted) return ExitStatusOf(StopRequested());
     return stopped || counts.NotFound > 0 || counts.Failed > 0 ? ExitFailed : ExitDone;
 }

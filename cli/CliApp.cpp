@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -10,6 +11,10 @@
 #include "iff/IffReader.h"
 #include "operations/IntegerText.h"
 #include "operations/Messages.h"
+#include "operations/StopSignals.h"
+#ifdef PALETTE_FLAGS_TEST_HOOKS
+#include "cli/StopHookForTests.h"
+#endif
 
 namespace {
 
@@ -48,6 +53,9 @@ struct TActionFlags {
 }  // namespace
 
 int RunCli(int argc, char** argv) {
+    // Made before the output, so that on Windows a close event's handler
+    // lets the process end only once the report is flushed.
+    std::optional<TStopSignals> stopSignals;
     // Every line, help and usage included, goes out through here.
     TOutput out(stdout, stderr);
     CLI::App app{"Show and set the marking in the first colour map of IFF palette files.", ProgramName};
@@ -60,7 +68,8 @@ int RunCli(int argc, char** argv) {
     app.allow_windows_style_options(false);
     app.footer(
         "Exit status: 0 when every file was done, 1 when a file failed or a batch record named no file,\n"
-        "2 for a usage error. See palette-flags-cli(1).");
+        "2 for a usage error; 130, 143 or 129 when SIGINT, SIGTERM or SIGHUP stopped set or batch\n"
+        "between two files. See palette-flags-cli(1).");
 
     TShowArgs show;
     std::string extensions = "pal";
@@ -149,6 +158,12 @@ int RunCli(int argc, char** argv) {
 
     IffInit();
     if (showCommand->parsed()) return RunShow(show, out);
+    // Writing runs finish or put back the file under way when told to stop;
+    // show writes nothing, so a signal may end it at once.
+    stopSignals.emplace();
+#ifdef PALETTE_FLAGS_TEST_HOOKS
+    InstallStopHookForTests();
+#endif
     if (setCommand->parsed()) return RunSet(set, out);
     return RunBatchFile(batch, out);
 }

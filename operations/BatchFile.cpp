@@ -10,6 +10,7 @@
 #include "iff/FileLayer.h"
 #include "operations/IntegerText.h"
 #include "operations/Messages.h"
+#include "operations/StopRequest.h"
 
 namespace {
 
@@ -176,7 +177,21 @@ TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir,
     TBatchRecord record;
     const TSaveOptions saveOptions{options.DryRun, hooks.Tick};
 
-    while (parser.Next(record)) {
+    // The records the parser has not reached, read without saving anything;
+    // an unreadable record ends them, as it would have ended the batch.
+    const auto interrupt = [&](std::size_t notDone) {
+        summary.Interrupted = true;
+        summary.TotalRecords = summary.Records + notDone;
+        try {
+            while (parser.Next(record)) ++summary.TotalRecords;
+        } catch (const std::exception&) {}
+        hooks.Report(Messages::BatchStopped(summary.Records, summary.TotalRecords), std::nullopt);
+        return summary;
+    };
+
+    while (true) {
+        if (StopIsRequested()) return interrupt(0);
+        if (!parser.Next(record)) break;
         ++summary.Records;
         hooks.Report(Messages::BatchRecord(record.RawName, record.Flags, record.Value), std::nullopt);
         if (hooks.ShowRecord) hooks.ShowRecord(record);
@@ -198,6 +213,10 @@ TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir,
                                            [](const TColourMap& map) { return !map.TooShort; });
             ++(marks ? summary.Marked : summary.LeftAlone);
             if (hooks.FileDone) hooks.FileDone({record, file.Path, TBatchFileStatus::Saved, &outcome, {}});
+        } catch (const EStopRequest_Interrupted&) {
+            // Its scan was stopped: the record is not done, nor its file touched.
+            --summary.Records;
+            return interrupt(1);
         } catch (const std::exception& e) {
             ++summary.Failed;
             if (hooks.FileDone) hooks.FileDone({record, file.Path, TBatchFileStatus::Failed, nullptr, e.what()});

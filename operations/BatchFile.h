@@ -100,10 +100,16 @@ struct TBatchSummary {
     std::size_t LeftAlone = 0;  // files with no palette, or only colour maps too short
     std::size_t NotFound = 0;
     std::size_t Failed = 0;
+    // A stop request ended the batch at a file boundary: Records counts the
+    // records done, and TotalRecords every record the batch file holds.
+    bool Interrupted = false;
+    std::size_t TotalRecords = 0;
 };
 
 // Per record: reports it, shows it, and saves the named file with the
 // record's marking under `action`. A failed save stops the batch (its
-// exception goes on up) unless options.KeepGoing.
+// exception goes on up) unless options.KeepGoing. A stop request
+// (StopRequest.h) ends it before the next record, or during a save's scan
+// with that file left as it was, and is told in the summary.
 TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir, TFlagAction action,
                        const TBatchHooks& hooks, const TBatchOptions& options = {});

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "operations/Messages.h"
+#include "operations/StopRequest.h"
 
 namespace {
 
@@ -21,15 +22,18 @@ TColourMap ReadColourMap(int slot, const TIffChunk& chunk) {
 }
 
 // The scan is flat: once the first palette FORM is found, the inner loop
-// meets every colour map to the end of the file.
+// meets every colour map to the end of the file. Nothing is written yet, so
+// a stop request ends it at once.
 TPaletteSurvey SurveySlot(int slot, const TProgressTick& tick) {
     IffRewind(slot);
     TPaletteSurvey survey;
     TIffChunk chunk;
+    ThrowIfStopRequested();
     while (IffFindChunkKind(slot, chunk, PaletteFormType, FormHeaderLen)) {
         while (IffFindChunkKind(slot, chunk, ColourMapId, ChunkHeaderLen)) {
             survey.Maps.push_back(ReadColourMap(slot, chunk));
             if (tick) tick();
+            ThrowIfStopRequested();
         }
     }
     return survey;
@@ -90,6 +94,9 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request,
     outcome.Bytes = EncodeRequest(request);
 
     std::vector<bool> written(maps.size(), false);
+    // The last point where a stop leaves the file as it was; from here on the
+    // writes, or their putting back, run to their end whatever is requested.
+    ThrowIfStopRequested();
     if (!options.DryRun) {
         std::size_t i = 0;
         try {

@@ -45,7 +45,7 @@ TFirstMap ReadFirstMap(const std::string& name, TIffAccess access = TIffAccess::
 // palette or its first colour map is too short to hold a marking.
 std::optional<TPaletteMark> ReadFileMark(const std::string& name);
 
-// All colour maps, read only.
+// All colour maps, read only; a stop request raises EStopRequest_Interrupted.
 TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick = {},
                           TIffAccess access = TIffAccess::ReadWrite);
 
@@ -64,6 +64,8 @@ struct TSaveOutcome {
 // "PAL " FORM. The whole file is scanned first; writing starts only when the
 // scan ended without an error, and a failed write puts back the maps already
 // written. So the file is marked in every map, or left as it was. Each step
-// is reported once the file is done, in file order.
+// is reported once the file is done, in file order. A stop request
+// (StopRequest.h) raises EStopRequest_Interrupted during the scan, with
+// nothing written, and is not looked at once writing has begun.
 TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request, const TReportStatus& report,
                            const TSaveOptions& options = {});

@@ -12,4 +12,8 @@ std::string BatchRecord(const std::string& rawName, std::int32_t flags, std::int
 
 std::string NotFound(const std::string& name) { return name + ": not found."; }
 
+std::string BatchStopped(std::size_t done, std::size_t total) {
+    return "Batch stopped after " + std::to_string(done) + " of " + std::to_string(total) + " records.";
+}
+
 }  // namespace Messages

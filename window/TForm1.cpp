@@ -1,7 +1,9 @@
 #include "window/TForm1.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -12,8 +14,16 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#ifdef Q_OS_WIN
+#include <QWinEventNotifier>
+#else
+#include <QSocketNotifier>
+#endif
 
 #include "iff/IffReader.h"
+#include "operations/Messages.h"
+#include "operations/StopRequest.h"
+#include "operations/StopSignals.h"
 #include "window/ClickableLabel.h"
 #include "window/ErrorBox.h"
 #include "window/ProgramIdentity.h"
@@ -200,10 +210,22 @@ void TForm1::RunHandler(void (TForm1::*handler)()) {
 void TForm1::RunOperation(const std::function<void()>& operation) {
     operationRunning_ = true;
     pacer_.Start();
+    const auto stoppable = [&] {
+        try {
+            operation();
+        } catch (const EStopRequest_Interrupted&) {
+            // Not an error: a save stopped in its scan, with nothing written.
+            ReportStatus(QString::fromUtf8(Messages::StoppedNothingWritten), TStatusColour::ButtonFace);
+        }
+    };
     // The log of a long batch shows where it stopped and why.
-    if (const std::optional<QString> error = RunGuarded(*messageBoxes_, operation))
+    if (const std::optional<QString> error = RunGuarded(*messageBoxes_, stoppable))
         ReportStatus(*error, TStatusColour::ButtonFace);
     operationRunning_ = false;
+    eventGate_.ReleaseHeld();
+    // A close or a signal came during the operation: it has stopped, at a
+    // file boundary, and the window closes now.
+    if (StopIsRequested()) close();
 }
 
 void TForm1::KeepPainted() {
@@ -211,12 +233,46 @@ void TForm1::KeepPainted() {
 }
 
 void TForm1::PaintNow() {
-    // Running the event loop here would also deliver what is not user input
-    // to Qt, such as a drop or a close; painting directly delivers nothing.
     LoadShownRecord();
     EditKestraneHacked->ShowNow();
     ListKestraneHacked->ShowNewRows();
     repaint();
+    eventGate_.DeliverWaiting();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!operationRunning_) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    RequestStop(TStopCause::WindowClosed);
+}
+
+void TForm1::WatchStopSignals(TStopSignals& stopSignals) {
+#ifdef Q_OS_WIN
+    auto* notifier = new QWinEventNotifier(reinterpret_cast<HANDLE>(stopSignals.WakeHandle()), this);
+    connect(notifier, &QWinEventNotifier::activated, this, [this, &stopSignals] {
+        stopSignals.DrainWake();
+        StopSignalArrived();
+    });
+#else
+    auto* notifier = new QSocketNotifier(static_cast<qintptr>(stopSignals.WakeHandle()), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, &stopSignals] {
+        stopSignals.DrainWake();
+        StopSignalArrived();
+    });
+#endif
+}
+
+void TForm1::StopSignalArrived() {
+    if (!operationRunning_) {
+        close();
+        return;
+    }
+    // The operation stops at its next file boundary, or when a dialog or
+    // box it shows returns: that one is closed now, as if cancelled.
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
 }
 
 void TForm1::CentreOnScreen() {

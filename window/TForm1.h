@@ -17,6 +17,7 @@
 #include "operations/Report.h"
 #include "window/MessageBoxes.h"
 #include "window/OpenDialog.h"
+#include "window/OperationEventGate.h"
 #include "window/RepaintPace.h"
 
 class QCheckBox;
@@ -30,6 +31,7 @@ class TClickableLabel;
 class TStatusLine;
 class TStatusLogModel;
 class TStatusLogView;
+class TStopSignals;
 
 // Four flag boxes, the one for flag bit k (FlagWord bit 12 + k) at index k.
 using TFlagBoxes = std::array<QCheckBox*, 4>;
@@ -81,7 +83,14 @@ public:
     // Tests set when a long operation paints, by a clock of their own.
     void SetRepaintPaceForTests(TRepaintPace pace) { pacer_ = TRepaintPacer(std::move(pace)); }
 
+    // A stop signal closes the window: at once when it is idle, else once
+    // the operation has stopped at a file boundary. The signals outlive the window.
+    void WatchStopSignals(TStopSignals& stopSignals);
+
 protected:
+    // During an operation a close asks it to stop and closes the window
+    // once it has stopped at a file boundary.
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -107,9 +116,11 @@ private:
     // then goes on the status line and into the log.
     void RunOperation(const std::function<void()>& operation);
     // Called by the operations as they go: now and then the window is
-    // painted, without running the event loop, so that no click, key or drop
-    // reaches the window before the operation has ended.
+    // painted and what is not user input delivered (a close, a stop
+    // signal), through a gate that holds every click, key or drop until the
+    // operation has ended.
     void KeepPainted();
+    void StopSignalArrived();
     void PaintNow();
 
     std::unique_ptr<TOpenDialog> OpenDialog1;
@@ -119,6 +130,7 @@ private:
     QString openedFile_;
     bool operationRunning_ = false;
     TRepaintPacer pacer_;
+    TOperationEventGate eventGate_;
     // The batch record last shown: its flags and value reach the flag
     // controls when the window is painted and when the batch ends, since
     // loading them costs more than a save and no one sees them in between.

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #endif
 
 #include <gtest/gtest.h>
@@ -127,6 +128,7 @@ void ReadToEnd(HANDLE pipe, std::string& into) {
 
 TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& options) {
     if (options.ErrOnTerminal) throw std::logic_error("no terminal for standard error on Windows");
+    if (options.AtStopPoint) throw std::logic_error("no stop point on Windows");
     THandle outRead, outWrite, errRead, errWrite, input;
     MakePipe(outRead, outWrite);
     MakePipe(errRead, errWrite);
@@ -141,6 +143,10 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     for (const std::string& arg : args) AppendArgument(line, Wide(arg));
     const std::wstring workingDir = Wide(options.WorkingDir);
 
+    // The program inherits the environment as it is when it starts.
+    const std::wstring stopAtName = L"PALETTE_FLAGS_STOP_AT";
+    SetEnvironmentVariableW(stopAtName.c_str(), options.StopAt.empty() ? nullptr : Wide(options.StopAt).c_str());
+
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -148,9 +154,10 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     startup.hStdOutput = outWrite.Value;
     startup.hStdError = errWrite.Value;
     PROCESS_INFORMATION process{};
-    Check(CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                         workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process) != 0,
-          "CreateProcessW " CLI_PROGRAM);
+    const bool started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                        workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process) != 0;
+    SetEnvironmentVariableW(stopAtName.c_str(), nullptr);
+    Check(started, "CreateProcessW " CLI_PROGRAM);
     THandle processHandle, thread;
     processHandle.Value = process.hProcess;
     thread.Value = process.hThread;
@@ -197,15 +204,35 @@ void Check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string(what) + " failed: " + std::strerror(errno));
 }
 
-// Reads both streams as they come, so that neither fills its pipe.
-void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
-    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+// The pipes of a stop point: the program writes a byte to the first when it
+// has stopped there, and reads one from the second to go on.
+struct TStopPoint {
+    int Reached[2] = {-1, -1};
+    int Resume[2] = {-1, -1};
+    void CloseAll() {
+        for (int* fd : {&Reached[0], &Reached[1], &Resume[0], &Resume[1]})
+            if (*fd >= 0) ::close(std::exchange(*fd, -1));
+    }
+};
+
+// Reads both streams as they come, so that neither fills its pipe, and
+// answers the program at its stop point.
+void ReadAll(int outFd, int errFd, std::string& out, std::string& err, TStopPoint& stop,
+             const std::function<void()>& atStopPoint) {
+    pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {stop.Reached[0], POLLIN, 0}};
     std::string* into[2] = {&out, &err};
     int open = 2;
     while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        if (::poll(fds, fds[2].fd >= 0 ? 3 : 2, -1) < 0) {
             if (errno == EINTR) continue;
             Check(false, "poll");
+        }
+        if (fds[2].fd >= 0 && fds[2].revents != 0) {
+            char byte = 0;
+            if (::read(fds[2].fd, &byte, 1) == 1) atStopPoint();
+            // Once, or never when the program ended without reaching it.
+            stop.CloseAll();
+            fds[2].fd = -1;
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -239,8 +266,18 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
         Check(::pipe2(err, O_CLOEXEC) == 0, "pipe");
     }
 
+    TStopPoint stop;
+    if (options.AtStopPoint) {
+        Check(::pipe2(stop.Reached, O_CLOEXEC) == 0 && ::pipe2(stop.Resume, O_CLOEXEC) == 0, "pipe");
+    }
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // The program finds its stop point's pipes at descriptors 3 and 4.
+    if (options.AtStopPoint) {
+        posix_spawn_file_actions_adddup2(&actions, stop.Reached[1], 3);
+        posix_spawn_file_actions_adddup2(&actions, stop.Resume[0], 4);
+    }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
@@ -252,19 +289,36 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     for (std::string& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);
 
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "PALETTE_FLAGS_STOP_AT=", 22) != 0) environment.emplace_back(*entry);
+    if (!options.StopAt.empty()) environment.push_back("PALETTE_FLAGS_STOP_AT=" + options.StopAt);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, CLI_PROGRAM, &actions, nullptr, pointers.data(), environ);
+    const int spawned = ::posix_spawn(&pid, CLI_PROGRAM, &actions, nullptr, pointers.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
+    // Only the program holds these ends now, so a read sees its end.
+    for (int* fd : {&stop.Reached[1], &stop.Resume[0]})
+        if (*fd >= 0) ::close(std::exchange(*fd, -1));
     if (spawned != 0) {
         ::close(out[0]);
         ::close(err[0]);
+        stop.CloseAll();
         throw std::runtime_error("cannot start " CLI_PROGRAM);
     }
 
     TCliRun run;
-    ReadAll(out[0], err[0], run.Out, run.Err);
+    ReadAll(out[0], err[0], run.Out, run.Err, stop, [&] {
+        options.AtStopPoint(static_cast<long>(pid));
+        const char byte = 1;
+        Check(::write(stop.Resume[1], &byte, 1) == 1, "write");
+    });
+    stop.CloseAll();
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

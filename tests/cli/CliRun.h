@@ -2,6 +2,7 @@
 // fixtures to run it on.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ struct TCliRun {
 struct TCliRunOptions {
     std::string WorkingDir;      // empty: the test's own
     bool ErrOnTerminal = false;  // standard error on a pseudo-terminal instead of a pipe (not on Windows)
+    // Where the program sends itself a signal: PALETTE_FLAGS_STOP_AT's
+    // SIGNAL:read|write:N (cli/StopHookForTests.h); empty for none.
+    std::string StopAt{};
+    // With StopAt WAIT:read|write:N (not on Windows): called with the
+    // program's process id while it waits at that call; it goes on once
+    // this returns.
+    std::function<void(long pid)> AtStopPoint{};
 };
 
 // Standard input is empty; both output streams are read to their end. The

@@ -13,6 +13,7 @@
 #include "iff/IffReader.h"
 #include "operations/BatchFile.h"
 #include "operations/MarkingOps.h"
+#include "operations/StopRequest.h"
 
 namespace {
 
@@ -312,3 +313,29 @@ TEST_F(RunBatchTest, ABatchFileLongerThanOneReadBlockRunsEveryRecord) {
 }
 
 }  // namespace
+
+// A stop request between records ends the batch there; the records it did
+// not reach are counted, up to one that cannot be read.
+TEST(RunBatchStop, EndsBeforeTheNextRecordAndCountsTheRest) {
+    IffInit();
+    TempDir dir;
+    const std::string palette = PaletteFile(0x20, 0x40, 0x60);
+    for (const char* name : {"a.pal", "b.pal", "c.pal"}) dir.Write(name, palette);
+    const std::string batch = dir.Write("batch.txt", "1 0 a.pal\n1 0 b.pal\n1 0 c.pal\n1 0 missing\nx 0 a.pal\n");
+    ClearStopRequest();
+    TFrontEndDouble frontEnd;
+    TBatchHooks hooks = frontEnd.Hooks();
+    hooks.FileDone = [](const TBatchFileResult&) { RequestStop(TStopCause::Interrupt); };
+    const TBatchSummary summary = RunBatch(batch, BatchBaseDirOf(batch), TFlagAction::faTextureFlags, hooks);
+    ClearStopRequest();
+
+    EXPECT_TRUE(summary.Interrupted);
+    EXPECT_EQ(summary.Records, 1u);
+    EXPECT_EQ(summary.Marked, 1u);
+    EXPECT_EQ(summary.TotalRecords, 4u);
+    EXPECT_EQ(frontEnd.events.back(), "report Batch stopped after 1 of 4 records.");
+    std::string marked = palette;
+    marked.replace(20, 3, std::string("\x5F\x10\x00", 3));  // the first colour map's data
+    EXPECT_EQ(ReadWholeFile(dir.PathOf("a.pal")), marked);
+    EXPECT_EQ(ReadWholeFile(dir.PathOf("b.pal")), palette);
+}

@@ -1,5 +1,5 @@
-// While an operation runs: the window is painted now and then, and nothing
-// reaches it, neither input nor a drop, before the operation has ended.
+// While an operation runs: the window is painted now and then, and no
+// input or drop reaches a handler of its before the operation has ended.
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -124,8 +124,8 @@ TEST_F(LongOperationTest, TheUnfoldedLogShowsItsNewestLineAtEachPaint) {
 }
 
 TEST_F(LongOperationTest, APaintDeliversNoEvent) {
-    // Anything waiting in the event loop, a drop included, waits until the
-    // operation has ended.
+    // Anything waiting in the event loop that could start a handler waits
+    // until the operation has ended.
     struct TReceiver : QObject {
         int Delivered = 0;
         bool event(QEvent* event) override {
@@ -171,7 +171,11 @@ TEST_F(LongOperationTest, AFileDroppedDuringABatchIsNotOpenedInTheMiddleOfIt) {
     EXPECT_FALSE(Log().contains(QStringLiteral("Effect hack set !")));
     EXPECT_EQ(Control<QLabel>("LabelFilename")->text(), QString());
     EXPECT_EQ(form->Action(), TFlagAction::faTextureFlags);
-    QCoreApplication::sendPostedEvents();  // the batch has ended: the drop may act now
+    // The batch's paints deliver what waits, and a drop then is refused, as
+    // during an operation's dialog: its drag has ended, so it cannot wait.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(Log().contains(QStringLiteral("Effect hack set !")));
+    EXPECT_TRUE(DeliverDrop(effect)) << "once the batch has ended, a drop opens its file";
     EXPECT_EQ(Log().back(), QStringLiteral("Effect hack set !"));
 }
 

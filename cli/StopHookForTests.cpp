@@ -1,0 +1,72 @@
+#include "cli/StopHookForTests.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "iff/FileLayer.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "operations/StopSignals.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Stands for WAIT.
+constexpr int WaitForTheTest = 0;
+
+// The signal as the system delivers it; -1 for a name this system has not.
+int SignalNamed(const std::string& name) {
+#ifdef _WIN32
+    if (name == "INT") return CTRL_C_EVENT;
+    if (name == "CLOSE") return CTRL_CLOSE_EVENT;
+#else
+    if (name == "INT") return SIGINT;
+    if (name == "TERM") return SIGTERM;
+    if (name == "HUP") return SIGHUP;
+    if (name == "WAIT") return WaitForTheTest;
+#endif
+    return -1;
+}
+
+void Deliver(int signal) {
+#ifdef _WIN32
+    DeliverConsoleEventForTests(static_cast<unsigned long>(signal));
+#else
+    if (signal != WaitForTheTest) {
+        std::raise(signal);
+        return;
+    }
+    char byte = 1;
+    // The handler runs during the read, which then goes on (SA_RESTART).
+    if (::write(3, &byte, 1) != 1 || ::read(4, &byte, 1) != 1) std::abort();
+#endif
+}
+
+}  // namespace
+
+void InstallStopHookForTests() {
+    const char* setting = std::getenv("PALETTE_FLAGS_STOP_AT");
+    if (!setting) return;
+    const std::string text = setting;
+    const std::size_t first = text.find(':'), second = text.find(':', first + 1);
+    const int signal = first == std::string::npos ? -1 : SignalNamed(text.substr(0, first));
+    const std::string call = second == std::string::npos ? "" : text.substr(first + 1, second - first - 1);
+    const long n = second == std::string::npos ? 0 : std::strtol(text.c_str() + second + 1, nullptr, 10);
+    if (signal < 0 || (call != "read" && call != "write") || n <= 0) {
+        std::fprintf(stderr, "PALETTE_FLAGS_STOP_AT: not SIGNAL:read|write:N: %s\n", setting);
+        std::exit(2);
+    }
+    const TFileCall kind = call == "read" ? TFileCall::Read : TFileCall::Write;
+    auto calls = std::make_shared<long>(0);
+    SetFileFault([=](TFileCall c, std::size_t&) {
+        if (c == kind && ++*calls == n) Deliver(signal);
+        return 0;
+    });
+}

@@ -1,0 +1,210 @@
+// A signal during a run of `set` or `batch`: the file under way is finished
+// or left as it was, the report tells every file written in whole lines and
+// ends with where the run stopped, and the exit status names the signal.
+// The program sends itself the signal at a write or read of its choosing
+// (PALETTE_FLAGS_STOP_AT), so no test waits on time.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
+#include "CliRun.h"
+#include "IffBuilder.h"
+#include "TempDir.h"
+
+namespace {
+
+constexpr int Maps = 1000;
+const std::string Marked("\x5F\x10\x00", 3);  // --texture --flags 1, or a batch record "1 0"
+
+// A palette of many small colour maps; each save writes each map with a call
+// of its own.
+std::string ManyMapsFile() {
+    return IffBuilder()
+        .Form("PAL ",
+              [](IffBuilder& form) {
+                  for (int i = 0; i < Maps; ++i) form.Chunk("CMAP", std::string(6, '\x01'));
+              })
+        .Bytes();
+}
+
+// The data offsets of ManyMapsFile's colour maps.
+std::vector<std::size_t> ManyMapsOffsets() {
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < Maps; ++i) offsets.push_back(12 + 8 + i * 14);
+    return offsets;
+}
+
+std::string MarkedEverywhere(std::string bytes, const std::vector<std::size_t>& offsets) {
+    for (const std::size_t offset : offsets) bytes.replace(offset, 3, Marked);
+    return bytes;
+}
+
+// How many of ManyMapsFile's colour maps hold the marking.
+int MarkedMaps(const std::string& bytes) {
+    int marked = 0;
+    for (const std::size_t offset : ManyMapsOffsets()) marked += bytes.compare(offset, 3, Marked) == 0;
+    return marked;
+}
+
+struct TSignalCase {
+    std::string Signal;  // as PALETTE_FLAGS_STOP_AT names it
+    int Status;
+};
+
+// On Windows the console's Ctrl+C and its close event; there is no SIGTERM.
+const std::vector<TSignalCase>& SignalCases() {
+#ifdef _WIN32
+    static const std::vector<TSignalCase> cases = {{"INT", 130}, {"CLOSE", 129}};
+#else
+    static const std::vector<TSignalCase> cases = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}};
+#endif
+    return cases;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(InterruptTest, ASignalDuringASavesWritesFinishesThatFileAndStopsBeforeTheNext) {
+    for (const TSignalCase& c : SignalCases()) {
+        TempDir dir;
+        const std::string many = dir.Write("many.pal", ManyMapsFile());
+        const std::string next = dir.Write("next.pal", PaletteFile(0x20, 0x40, 0x60));
+        const TCliRun run =
+            RunCli({"set", "--texture", "--flags", "1", many, next}, {{}, false, c.Signal + ":write:500"});
+
+        EXPECT_EQ(run.Status, c.Status) << c.Signal << run.Err;
+        const std::string bytes = ReadWholeFile(many);
+        EXPECT_EQ(MarkedMaps(bytes), Maps) << c.Signal;
+        EXPECT_TRUE(bytes == MarkedEverywhere(ManyMapsFile(), ManyMapsOffsets())) << c.Signal;
+        EXPECT_EQ(ReadWholeFile(next), PaletteFile(0x20, 0x40, 0x60)) << c.Signal;
+        const std::vector<std::string> lines = run.OutLines();
+        ASSERT_EQ(lines.size(), 2u) << c.Signal << run.Out;
+        EXPECT_EQ(lines[0].rfind(many + ": ", 0), 0u) << lines[0];
+        EXPECT_TRUE(EndsWith(lines[0], "(1000 colour maps written)")) << lines[0];
+        EXPECT_EQ(lines[1], "interrupted after 1 of 2 files");
+        EXPECT_TRUE(EndsWith(run.Out, "\n"));
+    }
+}
+
+#ifndef _WIN32
+// As a user's kill or Ctrl+C would: the signal comes from another process
+// while the program is in the middle of the file's writes.
+TEST(InterruptTest, ASignalFromAnotherProcessIsDeferredAsWell) {
+    for (const TSignalCase& c : SignalCases()) {
+        const int signal = c.Signal == "INT" ? SIGINT : c.Signal == "TERM" ? SIGTERM : SIGHUP;
+        TempDir dir;
+        const std::string many = dir.Write("many.pal", ManyMapsFile());
+        const std::string next = dir.Write("next.pal", PaletteFile(0x20, 0x40, 0x60));
+        TCliRunOptions options;
+        options.StopAt = "WAIT:write:500";
+        options.AtStopPoint = [&](long pid) { ASSERT_EQ(::kill(static_cast<pid_t>(pid), signal), 0); };
+        const TCliRun run = RunCli({"set", "--texture", "--flags", "1", many, next}, options);
+
+        EXPECT_EQ(run.Status, c.Status) << c.Signal << run.Err;
+        EXPECT_EQ(MarkedMaps(ReadWholeFile(many)), Maps) << c.Signal;
+        EXPECT_EQ(ReadWholeFile(next), PaletteFile(0x20, 0x40, 0x60)) << c.Signal;
+        ASSERT_FALSE(run.OutLines().empty()) << c.Signal;
+        EXPECT_EQ(run.OutLines().back(), "interrupted after 1 of 2 files") << c.Signal;
+    }
+}
+#endif
+
+TEST(InterruptTest, ASignalDuringASavesScanWritesNothing) {
+    for (const bool json : {false, true}) {
+        TempDir dir;
+        const std::string many = dir.Write("many.pal", ManyMapsFile());
+        std::vector<std::string> args = {"set", "--effect", many};
+        if (json) args.insert(args.begin() + 1, "--json");
+        const TCliRun run = RunCli(args, {{}, false, SignalCases().back().Signal + ":read:100"});
+
+        EXPECT_EQ(run.Status, SignalCases().back().Status) << run.Err;
+        EXPECT_TRUE(ReadWholeFile(many) == ManyMapsFile()) << MarkedMaps(ReadWholeFile(many)) << " maps marked";
+        if (json) {
+            EXPECT_EQ(run.Out, "");
+            EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"interrupted after 0 of 1 file"});
+        } else {
+            EXPECT_EQ(run.OutLines(), std::vector<std::string>{"interrupted after 0 of 1 file"});
+        }
+    }
+}
+
+// Records 1 to 40 name files of one colour map each, record 3 a missing one.
+struct TBatchFolder {
+    TempDir Dir;
+    std::vector<std::string> Files;
+    std::string Batch;
+
+    explicit TBatchFolder(const std::string& firstFile = PaletteFile(0x20, 0x40, 0x60)) {
+        std::string text;
+        for (int i = 1; i <= 41; ++i) {
+            // Appended: "literal" + string trips a false -Wrestrict in g++ 12.
+            std::string name(1, 'p');
+            name.append(std::to_string(i)).append(".pal");
+            if (i != 3) Files.push_back(Dir.Write(name, i == 1 ? firstFile : PaletteFile(0x20, 0x40, 0x60)));
+            text += "1 0 " + name + "\n";
+        }
+        Batch = Dir.Write("batch.txt", text);
+    }
+};
+
+TEST(InterruptTest, ABatchStoppedByASignalReportsEveryFileItWroteAndWhereItStopped) {
+    for (const TSignalCase& c : SignalCases()) {
+        for (const bool json : {false, true}) {
+            const std::string what = c.Signal + (json ? " json" : " text");
+            TBatchFolder folder;
+            std::vector<std::string> args = {"batch", folder.Batch};
+            if (json) args.insert(args.begin() + 1, "--json");
+            // The 15th write is the 15th file's, record 16's.
+            const TCliRun run = RunCli(args, {{}, false, c.Signal + ":write:15"});
+
+            EXPECT_EQ(run.Status, c.Status) << what << run.Err;
+            const std::string summary =
+                "interrupted after 16 of 41 records: 15 marked, 0 left alone, 1 not found, 0 failed";
+            std::set<std::string> reported;
+            if (json) {
+                for (const nlohmann::json& object : run.Objects())
+                    if (object["written"] == 1) reported.insert(object["file"].get<std::string>());
+                EXPECT_EQ(run.Objects().size(), 16u) << what;
+                ASSERT_FALSE(run.ErrLines().empty()) << what;
+                EXPECT_EQ(run.ErrLines().back(), summary) << what;
+            } else {
+                const std::vector<std::string> lines = run.OutLines();
+                for (const std::string& line : lines)
+                    if (EndsWith(line, "(1 colour map written)")) reported.insert(line.substr(0, line.find(": ")));
+                ASSERT_EQ(lines.size(), 17u) << what << run.Out;
+                EXPECT_EQ(lines.back(), summary) << what;
+            }
+            EXPECT_TRUE(EndsWith(run.Out, "\n")) << what;
+            // What the report says was written is what the disk holds.
+            std::set<std::string> marked;
+            for (const std::string& file : folder.Files) {
+                const std::string bytes = ReadWholeFile(file);
+                if (bytes == PaletteFile(0x20, 0x40, 0x60)) continue;
+                EXPECT_EQ(bytes, WithMark(PaletteFile(0x20, 0x40, 0x60), Marked, {20})) << file;
+                marked.insert(file);
+            }
+            EXPECT_EQ(marked.size(), 15u) << what;
+            EXPECT_EQ(reported, marked) << what;
+        }
+    }
+}
+
+TEST(InterruptTest, ABatchStoppedInItsFirstFilesScanWritesNothing) {
+    TBatchFolder folder(ManyMapsFile());
+    const TCliRun run = RunCli({"batch", folder.Batch}, {{}, false, SignalCases().front().Signal + ":read:100"});
+
+    EXPECT_EQ(run.Status, SignalCases().front().Status) << run.Err;
+    EXPECT_EQ(run.OutLines(), std::vector<std::string>{
+                                  "interrupted after 0 of 41 records: 0 marked, 0 left alone, 0 not found, 0 failed"});
+    EXPECT_TRUE(ReadWholeFile(folder.Files.front()) == ManyMapsFile())
+        << MarkedMaps(ReadWholeFile(folder.Files.front())) << " maps marked";
+    for (std::size_t i = 1; i < folder.Files.size(); ++i)
+        EXPECT_EQ(ReadWholeFile(folder.Files[i]), PaletteFile(0x20, 0x40, 0x60)) << folder.Files[i];
+}
+
+}  // namespace
