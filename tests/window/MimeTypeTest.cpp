@@ -24,6 +24,7 @@ TEST(MimeTypeTest, TellsPalettesByTheirFirstBytes) {
     for (const auto& c : cases) {
         const std::string path = dir.Write(c.Name, c.Bytes);
         const QString type = mime.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchContent).name();
-        EXPECT_EQ(type == QStringLiteral("application/x-iff-palette"), c.Palette) << c.Name << ": " << type.toStdString();
+        EXPECT_EQ(type == QStringLiteral("application/x-iff-palette"), c.Palette)
+            << c.Name << ": " << type.toStdString();
     }
 }
