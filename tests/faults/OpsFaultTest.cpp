@@ -80,6 +80,11 @@ std::function<std::shared_ptr<void>(const std::string&)> Injecting(std::function
 #ifdef _WIN32
 // Another program holds the file, shared with no one, while the operation runs.
 std::shared_ptr<void> Held(const std::string& name) { return std::make_shared<THeldFile>(name); }
+// Another program holds it open for writing and shares it with everyone, as
+// one that may write it in place at any moment: Windows keeps the save out.
+std::shared_ptr<void> HeldForWriting(const std::string& name) {
+    return std::make_shared<THeldFile>(name, THeldFile::TSharing::All);
+}
 #endif
 
 const std::vector<TCondition> Conditions = {
@@ -91,6 +96,7 @@ const std::vector<TCondition> Conditions = {
      "File access denied"},
 #ifdef _WIN32
     {"HeldWithoutSharing", Palette, Held, "File access denied", "File access denied"},
+    {"HeldForWritingByAnother", Palette, HeldForWriting, "File access denied", "File access denied"},
     {"DeviceName", [](TFaultSite&) { return std::optional<std::string>("NUL"); }, nullptr, "File access denied",
      "File access denied"},
     {"PipeName", [](TFaultSite&) { return std::optional<std::string>("\\\\.\\pipe\\palette-flags-none"); }, nullptr,
