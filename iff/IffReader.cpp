@@ -68,8 +68,12 @@ std::int64_t DataPosition(const TIffChunk& chunk, std::int32_t index) {
     return pos;
 }
 
-void RefuseReadOnly(int slot) {
-    if (TakenSlot(slot).Access == TIffAccess::ReadOnly) throw EInOutError(5);
+// Before the file is opened: on Windows an open for writing keeps other
+// writers out, another slot's too.
+void RefuseUnwritable(int slot) {
+    const TIffSlot& s = TakenSlot(slot);
+    if (s.Access == TIffAccess::ReadOnly) throw EInOutError(5);
+    SlotFileOf(slot).RequireScan(s.FileName);
 }
 
 void PutBigEndianLong(std::uint32_t v, std::uint8_t* b) {
@@ -139,7 +143,7 @@ std::int32_t IffReadBytes(int slot, const TIffChunk& chunk, std::int32_t index, 
 
 void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int value) {
     const std::int64_t pos = DataPosition(chunk, index);
-    RefuseReadOnly(slot);
+    RefuseUnwritable(slot);
     WithSlotFile(slot, [&](TIffSlot& s, TSlotFile& file) {
         file.RequireAsScanned(s.FileName);
         const unsigned char byte = static_cast<unsigned char>(value & 0xFF);
@@ -150,7 +154,7 @@ void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int valu
 bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index, const std::uint8_t* bytes,
                          std::int32_t count, const std::uint8_t* before) {
     const std::int64_t pos = DataPosition(chunk, index);
-    RefuseReadOnly(slot);
+    RefuseUnwritable(slot);
     return WithSlotFile(slot, [&](TIffSlot& s, TSlotFile& file) {
         file.RequireAsScanned(s.FileName);
         if (count < 0 || pos + count > file.Now().Size) return false;
@@ -169,7 +173,7 @@ bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index, c
 bool IffWriteBytesOver(int slot, const TIffChunk& chunk, const std::uint8_t* seen, const std::uint8_t* bytes,
                        std::int32_t count) {
     const std::int64_t pos = DataSpanPosition(chunk, count);
-    RefuseReadOnly(slot);
+    RefuseUnwritable(slot);
     return WithSlotFile(slot, [&](TIffSlot& s, TSlotFile& file) {
         file.RequireAsScanned(s.FileName);
         if (count < 0 || pos + count > file.Now().Size) return false;

@@ -62,8 +62,12 @@ void TSlotFile::ForgetScan() {
     fileWritten_ = false;
 }
 
-void TSlotFile::RequireAsScanned(const std::string& name) const {
+void TSlotFile::RequireScan(const std::string& name) const {
     if (!scanned_) throw EIffReader_FileChanged(NotScannedText(name));
+}
+
+void TSlotFile::RequireAsScanned(const std::string& name) const {
+    RequireScan(name);
     if (scanOutdated_ || *scanned_ != now_) throw EIffReader_FileChanged(FileChangedText(name));
 }
 

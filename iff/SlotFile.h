@@ -36,6 +36,9 @@ public:
     void NoteScanned();
     // A scan from the start begins.
     void ForgetScan();
+    // Raises EIffReader_FileChanged, naming the file, when no scan saw it:
+    // asked before the file is opened for a write that could not go out.
+    void RequireScan(const std::string& name) const;
     // Raises EIffReader_FileChanged, naming the file, unless the file is
     // the one the scan saw and as it saw it.
     void RequireAsScanned(const std::string& name) const;

@@ -218,7 +218,12 @@ TEST_P(TruncatedBeforeTheWrite, IsSeenAndNothingIsWritten) {
         cut = true;
         std::error_code failed;
         std::filesystem::resize_file(PathOfUtf8(path), size, failed);
+#ifdef _WIN32
+        // Windows keeps others from writing a file while it is saved.
+        EXPECT_TRUE(failed) << "truncated during the save";
+#else
         if (failed) ADD_FAILURE() << "truncate failed: " << failed.message();
+#endif
     };
 
     const std::string message = MessageWithin(5s, [&] {
@@ -227,9 +232,15 @@ TEST_P(TruncatedBeforeTheWrite, IsSeenAndNothingIsWritten) {
             options);
     });
 
+#ifdef _WIN32
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(ReadFileMark(path), TextureMark);
+    EXPECT_EQ(ReadWholeFile(path).size(), original.size());
+#else
     EXPECT_EQ(message, "EIffReader_FileChanged: " + path + " changed since it was read; nothing written");
     EXPECT_EQ(ReadWholeFile(path), original.substr(0, static_cast<std::size_t>(size)));
     EXPECT_EQ(std::count(log.begin(), log.end(), path + ": File Saved."), 0);
+#endif
     ExpectNothingKeptAndGoodOperationsWork();
 }
 
