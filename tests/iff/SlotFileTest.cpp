@@ -224,6 +224,50 @@ INSTANTIATE_TEST_SUITE_P(Changes, WriteAfterAChange, testing::Combine(testing::V
                                     (std::get<1>(info.param) ? "_OneByte" : "_Inside");
                          });
 
+// ---- A write over what the scan saw, and its put-back --------------------------
+
+TEST_F(SlotFileTest, AWriteOverWhatTheScanSawChecksTheHeaderAndTheBytes) {
+    const std::uint8_t seen[] = {0x5F, 0x10, 0x00}, other[] = {0x5F, 0x10, 0x01}, bytes[] = {0x2D, 0x90, 0x07};
+    TIffChunk resized = chunk, renamed = chunk;
+    resized.SizeField = 766;
+    renamed.Id = ChunkId("NAME");
+    for (const TIffChunk& wrong : {resized, renamed}) {
+        EXPECT_THROW(IffWriteBytesOver(slot, wrong, seen, bytes, 3), EIffReader_FileChanged);
+        Scan();  // a refused write leaves the scan no longer to be written on
+    }
+    EXPECT_THROW(IffWriteBytesOver(slot, chunk, other, bytes, 3), EIffReader_FileChanged);
+    EXPECT_EQ(ReadWholeFile(name), Original);
+    Scan();
+    ASSERT_TRUE(IffWriteBytesOver(slot, chunk, seen, bytes, 3));
+    EXPECT_EQ(ReadWholeFile(name), PaletteFile(0x2D, 0x90, 0x07));
+
+    // Only where the bytes are still the ones written.
+    EXPECT_FALSE(IffPutBackBytes(slot, chunk, other, seen, 3));
+    EXPECT_EQ(ReadWholeFile(name), PaletteFile(0x2D, 0x90, 0x07));
+    EXPECT_TRUE(IffPutBackBytes(slot, chunk, bytes, seen, 3));
+    EXPECT_EQ(ReadWholeFile(name), Original);
+}
+
+TEST_F(SlotFileTest, AWriteOverAFormsDataChecksItsTypeBehindItsSize) {
+    IffRewind(slot);
+    TIffChunk form;
+    ASSERT_TRUE(IffFindChunkKind(slot, form, ChunkId("PAL "), 12));
+    const std::uint8_t seen[] = {'C', 'M', 'A'}, bytes[] = {'C', 'M', 'A'};
+    TIffChunk otherType = form;
+    otherType.Id = ChunkId("ILBM");
+    EXPECT_THROW(IffWriteBytesOver(slot, otherType, seen, bytes, 3), EIffReader_FileChanged);
+    IffRewind(slot);
+    ASSERT_TRUE(IffFindChunkKind(slot, form, ChunkId("PAL "), 12));
+    EXPECT_TRUE(IffWriteBytesOver(slot, form, seen, bytes, 3));
+    EXPECT_EQ(ReadWholeFile(name), Original);
+}
+
+TEST_F(SlotFileTest, NothingIsPutBackThroughASlotThatWroteNothing) {
+    const std::uint8_t seen[] = {0x5F, 0x10, 0x00}, bytes[] = {0x2D, 0x90, 0x07};
+    EXPECT_FALSE(IffPutBackBytes(slot, chunk, seen, bytes, 3));
+    EXPECT_EQ(ReadWholeFile(name), Original);
+}
+
 TEST_F(SlotFileTest, AScanThatSawTheFileInTwoStatesWritesNothing) {
     IffRewind(slot);
     ASSERT_TRUE(IffFindChunkKind(slot, chunk, ChunkId("PAL "), 12));
