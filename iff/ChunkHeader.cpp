@@ -35,7 +35,8 @@ TChunkHeader DecodeChunkHeader(std::int64_t start, const unsigned char* bytes, s
         if (have < 12) throw EIffReader_ErrorInForm(ErrorInFormText(b + 8, start));
         // Only reported: a FORM's size never moves the cursor. Signed, so a
         // negative odd size gets nothing added.
-        const std::int64_t size = PaddedSize(static_cast<std::int32_t>(BigEndianLong(b + 4)));
+        h.SizeField = BigEndianLong(b + 4);
+        const std::int64_t size = PaddedSize(static_cast<std::int32_t>(h.SizeField));
         h.Kind = TChunkHeader::TKind::Form;
         std::memcpy(h.Id.data(), b + 8, 4);
         h.Size = static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
@@ -52,6 +53,7 @@ TChunkHeader DecodeChunkHeader(std::int64_t start, const unsigned char* bytes, s
         throw EIffReader_ErrorInChunk(ErrorInChunkText(b, start));
     h.Kind = TChunkHeader::TKind::Chunk;
     h.Size = static_cast<std::int32_t>(size);
+    h.SizeField = raw;
     h.HeaderLen = 8;
     h.Next = start + 8 + size;
     return h;

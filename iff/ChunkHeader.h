@@ -29,6 +29,7 @@ struct TChunkHeader {
     TKind Kind = TKind::NoHeader;
     std::array<char, 4> Id{};  // a FORM's type, or the id as it stands
     std::int32_t Size = 0;
+    std::uint32_t SizeField = 0;  // the size as the header holds it
     std::int32_t HeaderLen = 0;
     std::int64_t Next = 0;  // where the scan expects the next header
 };

@@ -50,6 +50,11 @@ HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 // Others may read, write, rename and delete the file while it is open, as
 // on POSIX systems.
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A file opened to be written is shared with no other writer: Windows keeps
+// them out until it is closed, so that no one rewrites it between the read
+// that checks what a write goes over and the write. One that holds it open
+// for writing already makes the open fail with a sharing violation.
+constexpr DWORD ShareWithReaders = FILE_SHARE_READ | FILE_SHARE_DELETE;
 // A read or write call moves at most this much.
 constexpr std::size_t LargestCall = 1u << 30;
 
@@ -192,8 +197,10 @@ TFile TFile::OpenExisting(const std::string& name, TMode mode) {
     std::size_t none = 0;
     if (const int err = InjectedFileError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
 
-    const DWORD access = mode == TMode::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-    THandle handle(CreateFileW(wide.Path.c_str(), access, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    const bool writing = mode == TMode::ReadWrite;
+    const DWORD access = writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    THandle handle(CreateFileW(wide.Path.c_str(), access, writing ? ShareWithReaders : ShareAll, nullptr, OPEN_EXISTING,
+                               0, nullptr));
     if (handle.Get() == INVALID_HANDLE_VALUE) RaiseLastError();
     const THandleFacts opened = FactsOf(handle.Get());
     if (!opened.Identity.Regular) throw EInOutError(5);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "iff/ChunkHeader.h"
@@ -31,6 +32,7 @@ bool NextChunkIn(TIffSlot& s, THeaderReads& reads, TIffChunk& chunk) {
         chunk.Id = header.Id;
         chunk.Offset = static_cast<std::int32_t>(start);
         chunk.Size = 0;
+        chunk.SizeField = 0;
         s.Pos = static_cast<std::int32_t>(header.Next);
         return false;
     case TChunkHeader::TKind::Form:
@@ -39,6 +41,7 @@ bool NextChunkIn(TIffSlot& s, THeaderReads& reads, TIffChunk& chunk) {
     chunk.Id = header.Id;
     chunk.Offset = static_cast<std::int32_t>(start);
     chunk.Size = header.Size;
+    chunk.SizeField = header.SizeField;
     chunk.HeaderLen = header.HeaderLen;
     s.Pos = static_cast<std::int32_t>(header.Next);
     return true;
@@ -65,8 +68,38 @@ std::int64_t DataPosition(const TIffChunk& chunk, std::int32_t index) {
     return pos;
 }
 
-void RefuseReadOnly(int slot) {
-    if (TakenSlot(slot).Access == TIffAccess::ReadOnly) throw EInOutError(5);
+// Before the file is opened: on Windows an open for writing keeps other
+// writers out, another slot's too.
+void RefuseUnwritable(int slot) {
+    const TIffSlot& s = TakenSlot(slot);
+    if (s.Access == TIffAccess::ReadOnly) throw EInOutError(5);
+    SlotFileOf(slot).RequireScan(s.FileName);
+}
+
+void PutBigEndianLong(std::uint32_t v, std::uint8_t* b) {
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+// The chunk's header as the scan found it, then the count bytes of `data`:
+// what a write over the start of the chunk's data must find there.
+std::vector<std::uint8_t> HeaderThen(const TIffChunk& chunk, const std::uint8_t* data, std::int32_t count) {
+    if (chunk.HeaderLen != 8 && chunk.HeaderLen != 12)
+        throw std::logic_error("IffReader: a chunk with no header the scan could have found");
+    std::vector<std::uint8_t> span(static_cast<std::size_t>(chunk.HeaderLen + count));
+    const std::array<char, 4>& first = chunk.HeaderLen == 12 ? TChunkId{'F', 'O', 'R', 'M'} : chunk.Id;
+    std::memcpy(span.data(), first.data(), 4);
+    PutBigEndianLong(chunk.SizeField, span.data() + 4);
+    if (chunk.HeaderLen == 12) std::memcpy(span.data() + 8, chunk.Id.data(), 4);
+    std::memcpy(span.data() + chunk.HeaderLen, data, static_cast<std::size_t>(count));
+    return span;
+}
+
+// The data position of the chunk's first byte, after checking that its
+// count bytes from there all have one.
+std::int64_t DataSpanPosition(const TIffChunk& chunk, std::int32_t count) {
+    const std::int64_t pos = DataPosition(chunk, 0);
+    if (count > 0) DataPosition(chunk, count - 1);
+    return pos;
 }
 
 }  // namespace
@@ -110,7 +143,7 @@ std::int32_t IffReadBytes(int slot, const TIffChunk& chunk, std::int32_t index, 
 
 void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int value) {
     const std::int64_t pos = DataPosition(chunk, index);
-    RefuseReadOnly(slot);
+    RefuseUnwritable(slot);
     WithSlotFile(slot, [&](TIffSlot& s, TSlotFile& file) {
         file.RequireAsScanned(s.FileName);
         const unsigned char byte = static_cast<unsigned char>(value & 0xFF);
@@ -121,7 +154,7 @@ void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int valu
 bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index, const std::uint8_t* bytes,
                          std::int32_t count, const std::uint8_t* before) {
     const std::int64_t pos = DataPosition(chunk, index);
-    RefuseReadOnly(slot);
+    RefuseUnwritable(slot);
     return WithSlotFile(slot, [&](TIffSlot& s, TSlotFile& file) {
         file.RequireAsScanned(s.FileName);
         if (count < 0 || pos + count > file.Now().Size) return false;
@@ -135,4 +168,26 @@ bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index, c
         file.Write(pos, bytes, before, n);
         return true;
     });
+}
+
+bool IffWriteBytesOver(int slot, const TIffChunk& chunk, const std::uint8_t* seen, const std::uint8_t* bytes,
+                       std::int32_t count) {
+    const std::int64_t pos = DataSpanPosition(chunk, count);
+    RefuseUnwritable(slot);
+    return WithSlotFile(slot, [&](TIffSlot& s, TSlotFile& file) {
+        file.RequireAsScanned(s.FileName);
+        if (count < 0 || pos + count > file.Now().Size) return false;
+        const std::vector<std::uint8_t> span = HeaderThen(chunk, seen, count);
+        file.WriteOver(s.FileName, chunk.Offset, span.data(), span.size(), bytes, static_cast<std::size_t>(count));
+        return true;
+    });
+}
+
+bool IffPutBackBytes(int slot, const TIffChunk& chunk, const std::uint8_t* written, const std::uint8_t* before,
+                     std::int32_t count) {
+    DataSpanPosition(chunk, count);
+    TakenSlot(slot);
+    if (count <= 0) return false;
+    const std::vector<std::uint8_t> span = HeaderThen(chunk, written, count);
+    return SlotFileOf(slot).PutBack(chunk.Offset, span.data(), span.size(), before, static_cast<std::size_t>(count));
 }

@@ -31,8 +31,9 @@ extern std::array<TIffSlot, MaxIffSlots + 1> IffSlots;
 struct TIffChunk {
     std::array<char, 4> Id{};  // a FORM's type, or a plain chunk's id
     std::int32_t Offset = 0;
-    std::int32_t Size = 0;       // rounded up to even
-    std::int32_t HeaderLen = 0;  // 12 for a FORM, 8 otherwise
+    std::int32_t Size = 0;        // rounded up to even
+    std::int32_t HeaderLen = 0;   // 12 for a FORM, 8 otherwise
+    std::uint32_t SizeField = 0;  // the size as the header holds it
 };
 
 using TChunkId = std::array<char, 4>;
@@ -67,6 +68,21 @@ void IffWriteByte(int slot, const TIffChunk& chunk, std::int32_t index, int valu
 // itself refuses a file changed since), else read here first.
 bool IffWriteBytesInside(int slot, const TIffChunk& chunk, std::int32_t index, const std::uint8_t* bytes,
                          std::int32_t count, const std::uint8_t* before = nullptr);
+// IffWriteBytesInside at the start of the chunk's data, and only over what
+// the scan saw: one read first takes the chunk's header and the count bytes,
+// and unless the header still holds the chunk's id (a FORM its type) and
+// size field and the bytes are still `seen`, nothing is written and
+// EIffReader_FileChanged is raised. A stamp that did not move (times tick
+// coarsely) does not let a write land over another chunk.
+bool IffWriteBytesOver(int slot, const TIffChunk& chunk, const std::uint8_t* seen, const std::uint8_t* bytes,
+                       std::int32_t count);
+// Undoes an IffWriteBytesOver of `written` since the slot's scan: puts
+// `before` back, into the file the slot wrote them in whatever the name
+// denotes now, only where one read finds the chunk's header as the scan saw
+// it and the bytes still `written`. Returns whether it wrote; raises only
+// what the read or the write raises.
+bool IffPutBackBytes(int slot, const TIffChunk& chunk, const std::uint8_t* written, const std::uint8_t* before,
+                     std::int32_t count);
 std::uint32_t SwapLong(std::uint32_t value);
 
 // Gives a slot back when it goes out of scope, on every path.

@@ -11,7 +11,8 @@ TSlotFile& SlotFileOf(int slot);
 
 // Runs body(slot, file) on the slot's file, confirmed to be what the slot's
 // name denotes now; a failure closes the file, so nothing stays open on an
-// error path.
+// error path but a file written since the scan, kept for a put-back until
+// the slot scans afresh or is given back.
 template <class F>
 auto WithSlotFile(int slot, F&& body) {
     TIffSlot& s = TakenSlot(slot);

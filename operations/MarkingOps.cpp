@@ -39,13 +39,15 @@ TPaletteSurvey SurveySlot(int slot, const TProgressTick& tick) {
     return survey;
 }
 
-// Puts the first `count` maps back as they were found; what cannot be put
-// back is left, since the error that led here is raised all the same.
-void PutBack(int slot, const std::vector<TColourMap>& maps, std::size_t count) noexcept {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (maps[i].TooShort) continue;
+// Puts the maps written back as they were found, where they still hold
+// what was written; what cannot be put back is left, since the error that
+// led here is raised all the same.
+void PutBack(int slot, const std::vector<TColourMap>& maps, const std::vector<bool>& written,
+             const TMarkBytes& bytes) noexcept {
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        if (!written[i]) continue;
         try {
-            IffWriteBytesInside(slot, maps[i].Chunk, 0, maps[i].Bytes.data(), MarkLength);
+            IffPutBackBytes(slot, maps[i].Chunk, bytes.data(), maps[i].Bytes.data(), MarkLength);
         } catch (...) {}
     }
 }
@@ -102,14 +104,14 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request,
         try {
             for (; i < maps.size(); ++i) {
                 if (maps[i].TooShort) continue;
-                // The map's bytes as the scan read them are what a short write puts back.
+                // Only over the map's header and bytes as the scan read them.
                 written[i] =
-                    IffWriteBytesInside(slot, maps[i].Chunk, 0, outcome.Bytes.data(), MarkLength, maps[i].Bytes.data());
+                    IffWriteBytesOver(slot, maps[i].Chunk, maps[i].Bytes.data(), outcome.Bytes.data(), MarkLength);
                 if (written[i]) ++outcome.MapsWritten;
                 if (options.Tick) options.Tick();
             }
         } catch (...) {
-            PutBack(slot, maps, i);
+            PutBack(slot, maps, written, outcome.Bytes);
             throw;
         }
     }

@@ -80,6 +80,11 @@ std::function<std::shared_ptr<void>(const std::string&)> Injecting(std::function
 #ifdef _WIN32
 // Another program holds the file, shared with no one, while the operation runs.
 std::shared_ptr<void> Held(const std::string& name) { return std::make_shared<THeldFile>(name); }
+// Another program holds it open for writing and shares it with everyone, as
+// one that may write it in place at any moment: Windows keeps the save out.
+std::shared_ptr<void> HeldForWriting(const std::string& name) {
+    return std::make_shared<THeldFile>(name, THeldFile::TSharing::All);
+}
 #endif
 
 const std::vector<TCondition> Conditions = {
@@ -91,6 +96,7 @@ const std::vector<TCondition> Conditions = {
      "File access denied"},
 #ifdef _WIN32
     {"HeldWithoutSharing", Palette, Held, "File access denied", "File access denied"},
+    {"HeldForWritingByAnother", Palette, HeldForWriting, "File access denied", "File access denied"},
     {"DeviceName", [](TFaultSite&) { return std::optional<std::string>("NUL"); }, nullptr, "File access denied",
      "File access denied"},
     {"PipeName", [](TFaultSite&) { return std::optional<std::string>("\\\\.\\pipe\\palette-flags-none"); }, nullptr,
@@ -212,7 +218,12 @@ TEST_P(TruncatedBeforeTheWrite, IsSeenAndNothingIsWritten) {
         cut = true;
         std::error_code failed;
         std::filesystem::resize_file(PathOfUtf8(path), size, failed);
+#ifdef _WIN32
+        // Windows keeps others from writing a file while it is saved.
+        EXPECT_TRUE(failed) << "truncated during the save";
+#else
         if (failed) ADD_FAILURE() << "truncate failed: " << failed.message();
+#endif
     };
 
     const std::string message = MessageWithin(5s, [&] {
@@ -221,9 +232,15 @@ TEST_P(TruncatedBeforeTheWrite, IsSeenAndNothingIsWritten) {
             options);
     });
 
+#ifdef _WIN32
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(ReadFileMark(path), TextureMark);
+    EXPECT_EQ(ReadWholeFile(path).size(), original.size());
+#else
     EXPECT_EQ(message, "EIffReader_FileChanged: " + path + " changed since it was read; nothing written");
     EXPECT_EQ(ReadWholeFile(path), original.substr(0, static_cast<std::size_t>(size)));
     EXPECT_EQ(std::count(log.begin(), log.end(), path + ": File Saved."), 0);
+#endif
     ExpectNothingKeptAndGoodOperationsWork();
 }
 

@@ -179,10 +179,11 @@ void CheckSearches(const std::string& bytes) {
     search(model, ChunkId("BODY"), std::nullopt);
 }
 
-// Within one slot, which may keep its file open between calls: bytes
-// written into the first colour map are the ones read next, and a scan from
-// the start afterwards still matches the model.
-void CheckWriteThenReadInOneSlot(const std::string& bytes) {
+// Within one slot, which may keep its file open between calls: a write over
+// bytes that are not there is refused, bytes written into the first colour
+// map are the ones read next, and a scan from the start afterwards still
+// matches the model.
+void CheckWriteThenReadInOneSlot(const std::string& bytes, std::uint8_t control) {
     const std::optional<TModelStep> map = ModelReadScan(bytes).ColourMap;
     if (!map || map->Size < 3 || map->Offset + 8 + 3 > std::int64_t(bytes.size())) return;
     const std::size_t data = std::size_t(map->Offset) + 8;
@@ -198,6 +199,18 @@ void CheckWriteThenReadInOneSlot(const std::string& bytes) {
     Require(IffFindChunkKind(slot, chunk, ChunkId("PAL "), 12) && IffFindChunkKind(slot, chunk, ChunkId("CMAP"), 8) &&
                 chunk.Offset == map->Offset,
             "the colour map was not found where the model has it");
+    // A write over bytes other than the ones there writes nothing and
+    // leaves the scan no longer to be written on.
+    std::uint8_t notThere[3];
+    for (std::size_t i = 0; i < 3; ++i) notThere[i] = static_cast<std::uint8_t>(bytes[data + i]);
+    notThere[control % 3] = static_cast<std::uint8_t>(notThere[control % 3] ^ (control | 1));
+    const std::string refused = ErrorOf([&] { IffWriteBytesOver(slot, chunk, notThere, written, 3); });
+    Require(refused.find("changed since it was read") != std::string::npos,
+            "a write over bytes not there was not refused: \"" + refused + "\"");
+    Require(ReadFile() == bytes, "a refused write over bytes not there changed the file");
+    IffRewind(slot);
+    Require(IffFindChunkKind(slot, chunk, ChunkId("PAL "), 12) && IffFindChunkKind(slot, chunk, ChunkId("CMAP"), 8),
+            "the colour map was not found again");
     Require(IffWriteBytesInside(slot, chunk, 0, written, 3), "a colour map inside the file was not written");
     for (int i = 0; i < 3; ++i)
         Require(IffReadByte(slot, chunk, i) == written[i], "a byte read after the write is not the one written");
@@ -320,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckSearches(bytes);
     CheckRead(ExpectedRead(bytes), "before saving");
     CheckSave(bytes, chosen);
-    CheckWriteThenReadInOneSlot(ReadFile());
+    CheckWriteThenReadInOneSlot(ReadFile(), control(1));
 
     for (int slot = 1; slot <= MaxIffSlots; ++slot)
         Require(IffSlots[slot].Free, "slot " + std::to_string(slot) + " kept");

@@ -198,7 +198,8 @@ TEST_F(IffReaderTest, SlotTableFillsAndReusesTheLowestFreeSlot) {
 
 TEST_F(IffReaderTest, SlotsKeepTheirOwnCursors) {
     const std::string a = dir.Write("a.iff", PaletteFile(1, 2, 3));
-    const int s1 = IffOpen(a), s2 = IffOpen(a);
+    // Reading only: on Windows one slot holding a file for writing keeps another out.
+    const int s1 = IffOpen(a), s2 = IffOpen(a, TIffAccess::ReadOnly);
     TIffChunk c;
     ASSERT_TRUE(IffFindChunkKind(s1, c, ChunkId("CMAP"), 8));
     EXPECT_EQ(IffSlots[s2].Pos, 0);
@@ -302,7 +303,7 @@ TEST_F(IffReaderTest, EachSearchIsOneCallThatGivesWhatIffNextChunkGivesInALoop) 
     // at every place, whichever read it falls into.
     for (std::size_t length = 0; length <= whole.size(); ++length) {
         dir.Write("walk.iff", whole.substr(0, length));
-        const int one = IffOpen(name), stepwise = IffOpen(name);
+        const int one = IffOpen(name), stepwise = IffOpen(name, TIffAccess::ReadOnly);
         TIffChunk a, b;
         const auto both = [&](const TChunkId& id, std::optional<std::int32_t> headerLen) {
             const TSearch got = Searched(one, a, [&] {

@@ -29,6 +29,18 @@ protected:
     }
     void TearDown() override { IffInit(); }
 
+    // Windows keeps other writers out of a file a slot holds for writing:
+    // there a test in which another program writes reads through a slot
+    // opened for reading only.
+    void ReadOnlyOnWindows() {
+#ifdef _WIN32
+        IffClose(slot);
+        slot = IffOpen(name, TIffAccess::ReadOnly);
+        Scan();
+        ASSERT_EQ(IffReadByte(slot, chunk, 0), 0x5F);
+#endif
+    }
+
     void Scan() {
         IffRewind(slot);
         ASSERT_TRUE(IffFindChunkKind(slot, chunk, ChunkId("PAL "), 12));
@@ -87,11 +99,13 @@ TEST_F(SlotFileTest, AFileRenamedOverTheNameIsTheOneRead) {
 }
 
 TEST_F(SlotFileTest, AChangeInPlaceIsSeen) {
+    ReadOnlyOnWindows();
     Overwrite(name, 20, "\x0F");
     EXPECT_EQ(IffReadByte(slot, chunk, 0), 0x0F);
 }
 
 TEST_F(SlotFileTest, AFileGrownIsScannedToItsNewEnd) {
+    ReadOnlyOnWindows();
     EXPECT_FALSE(IffFindChunkKind(slot, chunk, ChunkId("CMAP"), 8));
     std::ofstream(name, std::ios::app | std::ios::binary) << IffBuilder().Chunk("CMAP", "abcd").Bytes();
     IffRewind(slot);
@@ -159,6 +173,9 @@ const TChange Changes[] = {
      [](const TempDir& dir, const std::string& name) {
          RenameInPlaceOf(dir.Write("other.iff", "keep this text exactly, and nothing else in it"), name);
      }},
+#ifndef _WIN32
+    // Windows keeps these out while the slot holds the file for writing
+    // (AnotherProgramCannotWriteTheFileWhileTheSlotHoldsIt).
     {"RewrittenWithOtherContents",
      [](const TempDir& dir, const std::string&) {
          dir.Write("p.iff", IffBuilder().Raw("FORM").Long(4).Raw("ILBM").Chunk("BODY", "text of another file").Bytes());
@@ -172,6 +189,7 @@ const TChange Changes[] = {
     {"Grown",
      [](const TempDir&, const std::string& name) { std::ofstream(name, std::ios::app | std::ios::binary) << "more"; }},
     {"TouchedOnly", [](const TempDir&, const std::string& name) { ShiftModified(name, -3600); }},
+#endif
 };
 
 void PrintTo(const TChange& c, std::ostream* os) { *os << c.Label; }
@@ -206,10 +224,60 @@ INSTANTIATE_TEST_SUITE_P(Changes, WriteAfterAChange, testing::Combine(testing::V
                                     (std::get<1>(info.param) ? "_OneByte" : "_Inside");
                          });
 
+// ---- A write over what the scan saw, and its put-back --------------------------
+
+TEST_F(SlotFileTest, AWriteOverWhatTheScanSawChecksTheHeaderAndTheBytes) {
+    const std::uint8_t seen[] = {0x5F, 0x10, 0x00}, other[] = {0x5F, 0x10, 0x01}, bytes[] = {0x2D, 0x90, 0x07};
+    TIffChunk resized = chunk, renamed = chunk;
+    resized.SizeField = 766;
+    renamed.Id = ChunkId("NAME");
+    for (const TIffChunk& wrong : {resized, renamed}) {
+        EXPECT_THROW(IffWriteBytesOver(slot, wrong, seen, bytes, 3), EIffReader_FileChanged);
+        Scan();  // a refused write leaves the scan no longer to be written on
+    }
+    EXPECT_THROW(IffWriteBytesOver(slot, chunk, other, bytes, 3), EIffReader_FileChanged);
+    EXPECT_EQ(ReadWholeFile(name), Original);
+    Scan();
+    ASSERT_TRUE(IffWriteBytesOver(slot, chunk, seen, bytes, 3));
+    EXPECT_EQ(ReadWholeFile(name), PaletteFile(0x2D, 0x90, 0x07));
+
+    // Only where the bytes are still the ones written.
+    EXPECT_FALSE(IffPutBackBytes(slot, chunk, other, seen, 3));
+    EXPECT_EQ(ReadWholeFile(name), PaletteFile(0x2D, 0x90, 0x07));
+    EXPECT_TRUE(IffPutBackBytes(slot, chunk, bytes, seen, 3));
+    EXPECT_EQ(ReadWholeFile(name), Original);
+}
+
+TEST_F(SlotFileTest, AWriteOverAFormsDataChecksItsTypeBehindItsSize) {
+    IffRewind(slot);
+    TIffChunk form;
+    ASSERT_TRUE(IffFindChunkKind(slot, form, ChunkId("PAL "), 12));
+    const std::uint8_t seen[] = {'C', 'M', 'A'}, bytes[] = {'C', 'M', 'A'};
+    TIffChunk otherType = form;
+    otherType.Id = ChunkId("ILBM");
+    EXPECT_THROW(IffWriteBytesOver(slot, otherType, seen, bytes, 3), EIffReader_FileChanged);
+    IffRewind(slot);
+    ASSERT_TRUE(IffFindChunkKind(slot, form, ChunkId("PAL "), 12));
+    EXPECT_TRUE(IffWriteBytesOver(slot, form, seen, bytes, 3));
+    EXPECT_EQ(ReadWholeFile(name), Original);
+}
+
+TEST_F(SlotFileTest, NothingIsPutBackThroughASlotThatWroteNothing) {
+    const std::uint8_t seen[] = {0x5F, 0x10, 0x00}, bytes[] = {0x2D, 0x90, 0x07};
+    EXPECT_FALSE(IffPutBackBytes(slot, chunk, seen, bytes, 3));
+    EXPECT_EQ(ReadWholeFile(name), Original);
+}
+
 TEST_F(SlotFileTest, AScanThatSawTheFileInTwoStatesWritesNothing) {
     IffRewind(slot);
     ASSERT_TRUE(IffFindChunkKind(slot, chunk, ChunkId("PAL "), 12));
-    ShiftModified(name, 1);  // changed between two calls of one scan
+    // Changed between two calls of one scan; on Windows, where no other
+    // program may write the file the slot holds, by a copy put in its place.
+#ifdef _WIN32
+    RenameInPlaceOf(dir.Write("copy.iff", Original), name);
+#else
+    ShiftModified(name, 1);
+#endif
     ASSERT_TRUE(IffFindChunkKind(slot, chunk, ChunkId("CMAP"), 8));
     EXPECT_EQ(WriteError(), "EIffReader_FileChanged: " + name + " changed since it was read; nothing written");
     EXPECT_EQ(ReadWholeFile(name), Original);
@@ -229,5 +297,16 @@ TEST_F(SlotFileTest, AWriteThroughASlotThatScannedNothingWritesNothing) {
     }
     EXPECT_EQ(ReadWholeFile(name), Original);
 }
+
+#ifdef _WIN32
+TEST_F(SlotFileTest, AnotherProgramCannotWriteTheFileWhileTheSlotHoldsIt) {
+    EXPECT_THROW(THeldFile(name, THeldFile::TSharing::All), std::runtime_error);
+    EXPECT_THROW(dir.Write("p.iff", "another file's text"), std::runtime_error);
+    EXPECT_THROW(std::filesystem::resize_file(PathOfUtf8(name), 22), std::filesystem::filesystem_error);
+    EXPECT_EQ(ReadWholeFile(name), Original);
+    EXPECT_EQ(WriteError(), "");
+    EXPECT_EQ(ReadWholeFile(name), PaletteFile(0x2D, 0x90, 0x07));
+}
+#endif
 
 }  // namespace

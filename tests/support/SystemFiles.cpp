@@ -51,9 +51,10 @@ TUnwritableFile::~TUnwritableFile() {
                                      std::filesystem::perm_options::add, ignored);
 }
 
-THeldFile::THeldFile(const std::string& path) {
+THeldFile::THeldFile(const std::string& path, TSharing sharing) {
     const std::wstring name = PathOfUtf8(path).wstring();
-    handle_ = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD share = sharing == TSharing::All ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+    handle_ = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + path);
 }
 

@@ -27,11 +27,13 @@ private:
 };
 
 #ifdef _WIN32
-// The file opened by another handle, shared with no one, for as long as
-// this lives.
+// The file opened by another handle for reading and writing, for as long as
+// this lives: shared with no one, or, as an editor that writes in place
+// holds it, with every reader and writer.
 class THeldFile {
 public:
-    explicit THeldFile(const std::string& path);
+    enum class TSharing { None, All };
+    explicit THeldFile(const std::string& path, TSharing sharing = TSharing::None);
     ~THeldFile();
     THeldFile(const THeldFile&) = delete;
     THeldFile& operator=(const THeldFile&) = delete;
