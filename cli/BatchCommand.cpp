@@ -29,6 +29,11 @@ std::string SummaryLine(const TBatchSummary& s, bool dryRun) {
            n(s.Failed) + " failed" + (dryRun ? " (dry run, nothing written)" : "");
 }
 
+// Thrown from a file's hook to stop the batch at that file's end when its
+// report could not be written. Not a std::exception, so that the batch does
+// not take it for the file's failure.
+struct TReportLost {};
+
 }  // namespace
 
 int RunBatchFile(const TBatchArgs& args, TOutput& out) {
@@ -63,6 +68,7 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
             break;
         }
         out.Step();
+        if (out.Failed()) throw TReportLost{};
     };
 
     TBatchOptions options;
@@ -78,6 +84,8 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
         // Without --keep-going a file's failure is what stops the batch, and
         // it has its line already; the batch file's own errors are told here.
         if (!(fileFailed && !args.KeepGoing)) out.Note("palette-flags-cli: " + args.BatchFile + ": " + e.what());
+    } catch (const TReportLost&) {
+        stopped = true;  // the program tells why as it ends
     }
     out.EndProgress();
 

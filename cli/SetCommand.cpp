@@ -23,6 +23,7 @@ int RunSet(const TSetArgs& args, TOutput& out) {
             out.Line(args.Json ? JsonLine(FailedJson(file, e.what(), args.DryRun)) : file + ": error: " + e.what());
         }
         out.Step();
+        if (out.Failed()) break;  // a report that cannot be written stops the run
     }
     out.EndProgress();
     return status;

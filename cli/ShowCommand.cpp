@@ -22,6 +22,7 @@ int RunShow(const TShowArgs& args, TOutput& out) {
         if (view.Kind == TViewKind::Error) status = ExitFailed;
         out.Line(args.Json ? JsonLine(ToJson(view)) : ShowLine(view));
         out.Step();
+        if (out.Failed()) break;  // a report that cannot be written stops the run
     }
     out.EndProgress();
     return status;

@@ -20,6 +20,9 @@ struct TCliRun {
 struct TCliRunOptions {
     std::string WorkingDir;      // empty: the test's own
     bool ErrOnTerminal = false;  // standard error on a pseudo-terminal instead of a pipe (not on Windows)
+    // A file (such as /dev/full) each stream is written to instead of a
+    // pipe, which then reads nothing (not on Windows).
+    std::string OutFile = {}, ErrFile = {};
 };
 
 // Standard input is empty; both output streams are read to their end. The
