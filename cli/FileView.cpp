@@ -57,6 +57,7 @@ TFileView ViewOfSurvey(const std::string& file, const TPaletteSurvey& survey) {
     TFileView view;
     view.File = file;
     view.Maps = survey.Maps.size();
+    view.Error = survey.Damage;
     if (!survey.Found()) return view;
     const TColourMap& first = survey.Maps.front();
     if (first.TooShort)
@@ -104,6 +105,8 @@ std::string Describe(const TFileView& view) {
 }
 
 std::string ShowLine(const TFileView& view) {
+    if (view.Kind != TViewKind::Error && !view.Error.empty())
+        return view.File + ": " + Describe(view) + "; damaged after it: " + view.Error;
     if (FirstMapTooShort(view)) return Messages::MapTooShort(view.File);
     return view.File + ": " + Describe(view);
 }
@@ -121,8 +124,7 @@ nlohmann::ordered_json ToJson(const TFileView& view) {
     object["bytes"] = view.Bytes ? nlohmann::ordered_json(Hex(*view.Bytes)) : nlohmann::ordered_json(nullptr);
     object["maps"] =
         view.Kind == TViewKind::Error ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(view.Maps);
-    object["error"] =
-        view.Kind == TViewKind::Error ? nlohmann::ordered_json(view.Error) : nlohmann::ordered_json(nullptr);
+    object["error"] = Failed(view) ? nlohmann::ordered_json(view.Error) : nlohmann::ordered_json(nullptr);
     return object;
 }
 

@@ -23,6 +23,8 @@ struct TFileView {
     // a marking (or there is no palette, or an error).
     std::optional<TMarkBytes> Bytes;
     std::size_t Maps = 0;  // colour maps found
+    // Why the file could not be read; with a marking's kind, the damage met
+    // after the colour maps found.
     std::string Error;
 };
 
@@ -34,10 +36,15 @@ TFileView ViewWith(const TFileView& before, const TMarkBytes& bytes);
 // True when the first colour map cannot hold a marking.
 inline bool FirstMapTooShort(const TFileView& view) { return view.Kind == TViewKind::None && !view.Bytes; }
 
+// True when the file could not be read to its end: an error, or damage
+// after the colour maps found.
+inline bool Failed(const TFileView& view) { return view.Kind == TViewKind::Error || !view.Error.empty(); }
+
 // "texture, flags 1 2, value 42", "hi-res", "not marked", "no palette", ...
 std::string Describe(const TFileView& view);
 // The line `show` prints: "<file>: <description>", the window's message for a
-// colour map too short, or "<file>: error: <message>".
+// colour map too short, or "<file>: error: <message>"; damage after the
+// colour maps found follows as "; damaged after it: <message>".
 std::string ShowLine(const TFileView& view);
 
 // Keys file, kind, flags, value, bytes, maps, error.

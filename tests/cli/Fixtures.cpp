@@ -18,6 +18,12 @@ json Unmarkable(const char* kind, int maps) {
             {"bytes", nullptr}, {"maps", maps},     {"error", nullptr}};
 }
 
+// The first colour map as it stands, and the damage after it.
+json DamagedAfter(json marking, const std::string& error) {
+    marking["error"] = error;
+    return marking;
+}
+
 json Failure(const std::string& error) {
     return {{"kind", "error"},  {"flags", nullptr}, {"value", nullptr},
             {"bytes", nullptr}, {"maps", nullptr},  {"error", error}};
@@ -106,6 +112,24 @@ std::vector<TFixture> MakeFixtures() {
                  false,
                  Failure(chunkError),
                  "error: " + chunkError});
+    // Intact up to the end of the first colour map, damaged after it: the
+    // renderer reads the first map, a save refuses the file.
+    const std::string afterError = "EIffReader_ErrorInChunk: Error in Chunk \"CMAP\" at offset 314";
+    f.push_back({"damaged-after.pal",
+                 IffBuilder().Raw(PaletteFile(0x5F, 0x30, 0x2A)).Raw("CMAP").Raw("\x01").Bytes(),
+                 {},
+                 false,
+                 false,
+                 DamagedAfter(Marking("texture", {1, 2}, 42, "5F302A"), afterError),
+                 "texture, flags 1 2, value 42; damaged after it: " + afterError});
+    // Cut off in the header of a second FORM.
+    f.push_back({"cut-after.pal",
+                 IffBuilder().Raw(PaletteFile(0x0F, 0xA3, 0x00)).Raw("FORM").Raw(std::string(1, '\0')).Bytes(),
+                 {},
+                 false,
+                 false,
+                 DamagedAfter(Marking("hires", nullptr, nullptr, "0FA300"), "Read beyond end of file"),
+                 "hi-res; damaged after it: Read beyond end of file"});
     f.push_back({"read-only.pal",
                  PaletteFile(0x2D, 0x80, 0x00),
                  {20},

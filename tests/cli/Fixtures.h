@@ -27,7 +27,8 @@ struct TFixture {
 
 const std::vector<TFixture>& Fixtures();
 const TFixture& FixtureNamed(const std::string& name);
-inline bool IsError(const TFixture& f) { return f.Shown["kind"] == "error"; }
+// Whether `show` tells of an error: the file could not be read, or not to its end.
+inline bool IsError(const TFixture& f) { return !f.Shown["error"].is_null(); }
 
 // A fresh folder holding every fixture; read-only ones made so.
 class TFixtureFolder {
