@@ -44,10 +44,16 @@ inline bool Failed(const TFileView& view) { return view.Kind == TViewKind::Error
 std::string Describe(const TFileView& view);
 // The line `show` prints: "<file>: <description>", the window's message for a
 // colour map too short, or "<file>: error: <message>"; damage after the
-// colour maps found follows as "; damaged after it: <message>".
+// colour maps found follows as "; damaged after it: <message>". Names are
+// quoted as QuotedName does.
 std::string ShowLine(const TFileView& view);
+// "<file>: error: <message>", the name quoted, the message's control
+// characters escaped.
+std::string ErrorLine(const std::string& file, const std::string& error);
 
-// Keys file, kind, flags, value, bytes, maps, error.
+// Keys file, kind, flags, value, bytes, maps, error; file_bytes after file,
+// the name's bytes in base64, when the name is not UTF-8 (and so file holds
+// U+FFFD in place of some of them).
 nlohmann::ordered_json ToJson(const TFileView& view);
 // One line of JSON; bytes of a name that are not UTF-8 become U+FFFD.
 std::string JsonLine(const nlohmann::ordered_json& object);

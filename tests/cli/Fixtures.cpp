@@ -165,6 +165,33 @@ TFixtureFolder::TFixtureFolder() {
     }
 }
 
+const std::vector<TNameCase>& NameCases() {
+    static const std::vector<TNameCase> cases = {
+        {"plain-ascii.pal", "plain-ascii.pal"},
+        {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.pal", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.pal"},  // "café 日本.pal"
+        // U+0085, a C1 control character, is two bytes of UTF-8.
+        {"next\xC2\x85line.pal", R"("next\302\205line.pal")"},
+#ifndef _WIN32
+        {"b\n5F: texture.pal", R"("b\n5F: texture.pal")", true, false},
+        {"tab\there.pal", R"("tab\there.pal")"},
+        {"red\x1B[31m.pal", R"("red\033[31m.pal")"},
+        {"del\x7F.pal", R"("del\177.pal")"},
+        {"say \"hi\".pal", R"("say \"hi\".pal")"},
+        {"back\\slash.pal", R"("back\\slash.pal")"},
+        {"caf\xE9.pal", R"("caf\351.pal")", false},
+#endif
+    };
+    return cases;
+}
+
+std::string ShownAfter(const std::string& prefix, const TNameCase& c) {
+    if (c.Shown == c.Name) return prefix + c.Name;
+    // Inside the quotes a backslash is doubled, also where it separates folders.
+    std::string quoted(1, '"');
+    for (const char ch : prefix) quoted += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    return quoted + c.Shown.substr(1);
+}
+
 std::string Hex(const std::string& bytes) {
     std::string text;
     for (const unsigned char c : bytes) {
