@@ -179,6 +179,8 @@ const std::vector<TNameCase>& NameCases() {
         {"say \"hi\".pal", R"("say \"hi\".pal")"},
         {"back\\slash.pal", R"("back\\slash.pal")"},
         {"caf\xE9.pal", R"("caf\351.pal")", false},
+        // A UTF-16 surrogate's form is no UTF-8.
+        {"half\xED\xA0\x80.pal", R"("half\355\240\200.pal")", false},
 #endif
     };
     return cases;
