@@ -30,6 +30,12 @@ std::string Base64Decoded(const std::string& text) {
     return bytes;
 }
 
+// A record's log line. Appended, not " " + string: that trips a false
+// -Wrestrict in g++ 12.
+std::string RecordLine(const std::string& shownName) {
+    return std::string(" ").append(shownName).append("  Flags:1  Value:0");
+}
+
 // "file" holds the name when it is UTF-8; otherwise "file_bytes" does.
 void ExpectJsonNames(const nlohmann::json& object, const std::string& name, const TNameCase& c) {
     if (c.Utf8) {
@@ -83,13 +89,13 @@ TEST(NameTest, BatchQuotesTheNamesOfItsRecordsFilesAndLog) {
         if (!c.InBatch) continue;
         named.push_back(&c);
         dir.Write(c.Name, FixtureNamed("texture.pal").Bytes);
-        records += "1 0 " + c.Name + "\n1 0 gone-" + c.Name + "\n";
+        records.append("1 0 ").append(c.Name).append("\n1 0 gone-").append(c.Name).append("\n");
         out.push_back(ShownAfter(base, c) + ": " + MarkedLine);
         out.push_back(ShownAfter(base + "gone-", c) + ": not found.");
         for (const std::string& line :
-             {" " + c.Shown + "  Flags:1  Value:0", std::string("Enter save function."),
-              std::string("Found palette chunk."), ShownAfter(base, c) + ": File Saved.",
-              " " + ShownAfter("gone-", c) + "  Flags:1  Value:0", ShownAfter(base + "gone-", c) + ": not found."})
+             {RecordLine(c.Shown), std::string("Enter save function."), std::string("Found palette chunk."),
+              ShownAfter(base, c) + ": File Saved.", RecordLine(ShownAfter("gone-", c)),
+              ShownAfter(base + "gone-", c) + ": not found."})
             log.push_back(line);
     }
     const std::string batch = dir.Write("batch.txt", records);
