@@ -10,8 +10,9 @@ namespace {
 // the others start with the path.
 std::string RecordLogLine(std::string_view line, std::string_view rawName, std::string_view path) {
     if (!path.empty() && line.starts_with(path)) return LogLineNaming(line, path);
+    // Appended, not " " + string: that trips a false -Wrestrict in g++ 12.
     if (rawName.starts_with(' ') && line.starts_with(rawName))
-        return " " + LogLineNaming(line.substr(1), rawName.substr(1));
+        return std::string(" ").append(LogLineNaming(line.substr(1), rawName.substr(1)));
     return LogLineNaming(line, rawName);
 }
 
