@@ -1,7 +1,9 @@
 #include <exception>
 #include <optional>
 
+#include "cli/BatchLog.h"
 #include "cli/Commands.h"
+#include "cli/NameText.h"
 #include "cli/RunSummary.h"
 #include "cli/SavedFile.h"
 #include "operations/BatchFile.h"
@@ -32,6 +34,11 @@ std::string SummaryLine(const TBatchSummary& s, bool dryRun) {
            n(s.NotFound) + " not found, " + n(s.Failed) + " failed" + (dryRun ? " (dry run, nothing written)" : "");
 }
 
+// Thrown from a file's hook to stop the batch at that file's end when its
+// report could not be written. Not a std::exception, so that the batch does
+// not take it for the file's failure.
+struct TReportLost {};
+
 }  // namespace
 
 int RunBatchFile(const TBatchArgs& args, TOutput& out) {
@@ -40,12 +47,12 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
     TBatchSummary counts;
     bool fileFailed = false;
 
+    TBatchLog log(out, args.Verbose);
     TBatchHooks hooks;
-    hooks.Report = [&](const std::string& text, std::optional<TStatusColour>) {
-        if (args.Verbose) out.Note(text);
-    };
+    hooks.Report = [&](const std::string& text, std::optional<TStatusColour>) { log.Add(text); };
     hooks.ShowRecord = [&](const TBatchRecord&) { ++counts.Records; };
     hooks.FileDone = [&](const TBatchFileResult& result) {
+        log.WriteFor(result.Record, result.Path);
         switch (result.Status) {
         case TBatchFileStatus::Saved: {
             const TSavedFile saved = SavedFile(result.Path, *result.Outcome, args.DryRun);
@@ -56,16 +63,17 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
         case TBatchFileStatus::NotFound:
             ++counts.NotFound;
             out.Line(args.Json ? JsonLine(FailedJson(result.Path, "not found", args.DryRun))
-                               : Messages::NotFound(result.Path));
+                               : Messages::NotFound(QuotedName(result.Path)));
             break;
         case TBatchFileStatus::Failed:
             ++counts.Failed;
             fileFailed = true;
             out.Line(args.Json ? JsonLine(FailedJson(result.Path, result.Error, args.DryRun))
-                               : result.Path + ": error: " + result.Error);
+                               : ErrorLine(result.Path, result.Error));
             break;
         }
         out.Step();
+        if (out.Failed()) throw TReportLost{};
     };
 
     TBatchOptions options;
@@ -80,8 +88,12 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
         stopped = true;
         // Without --keep-going a file's failure is what stops the batch, and
         // it has its line already; the batch file's own errors are told here.
-        if (!(fileFailed && !args.KeepGoing)) out.Note("palette-flags-cli: " + args.BatchFile + ": " + e.what());
+        if (!(fileFailed && !args.KeepGoing))
+            out.Note("palette-flags-cli: " + QuotedName(args.BatchFile) + ": " + EscapedControls(e.what()));
+    } catch (const TReportLost&) {
+        stopped = true;  // the program tells why as it ends
     }
+    log.WriteRest();
     out.EndProgress();
 
     if (!stopped || counts.Records > 0) WriteSummary(out, args.Json, SummaryLine(counts, args.DryRun));

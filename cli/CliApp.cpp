@@ -50,14 +50,7 @@ struct TActionFlags {
     }
 };
 
-}  // namespace
-
-int RunCli(int argc, char** argv) {
-    // Made before the output, so that on Windows a close event's handler
-    // lets the process end only once the report is flushed.
-    std::optional<TStopSignals> stopSignals;
-    // Every line, help and usage included, goes out through here.
-    TOutput out(stdout, stderr);
+int RunCommand(int argc, char** argv, TOutput& out, std::optional<TStopSignals>& stopSignals) {
     CLI::App app{"Show and set the marking in the first colour map of IFF palette files.", ProgramName};
     app.set_version_flag("--version", std::string(ProgramName) + " " + PALETTE_FLAGS_VERSION,
                          "Print the version and exit");
@@ -166,4 +159,20 @@ int RunCli(int argc, char** argv) {
 #endif
     if (setCommand->parsed()) return RunSet(set, out);
     return RunBatchFile(batch, out);
+}
+
+}  // namespace
+
+int RunCli(int argc, char** argv) {
+    // Made before the output, so that on Windows a close event's handler
+    // lets the process end only once the report is flushed.
+    std::optional<TStopSignals> stopSignals;
+    // Every line, help and usage included, goes out through here.
+    TOutput out(stdout, stderr);
+    const int status = RunCommand(argc, argv, out, stopSignals);
+    if (out.Finish()) return status;
+    // Standard error is tried even when it is what failed.
+    out.ErrText(std::string(ProgramName) + ": cannot write the report: " + out.FailureText() + "\n");
+    out.Finish();
+    return ExitFailed;
 }

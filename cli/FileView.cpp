@@ -1,8 +1,11 @@
 #include "cli/FileView.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "cli/FlagList.h"
+#include "cli/NameText.h"
 #include "operations/Messages.h"
 
 namespace {
@@ -43,6 +46,19 @@ std::string Hex(const TMarkBytes& bytes) {
     return text;
 }
 
+std::string Base64(std::string_view bytes) {
+    static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) text += k <= n ? Digits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+    return text;
+}
+
 void SetMarking(TFileView& view, const TMarkBytes& bytes) {
     const TPaletteMark mark = DecodeMark(bytes[0], bytes[1], bytes[2]);
     view.Kind = KindOfMark(mark.Kind);
@@ -57,6 +73,7 @@ TFileView ViewOfSurvey(const std::string& file, const TPaletteSurvey& survey) {
     TFileView view;
     view.File = file;
     view.Maps = survey.Maps.size();
+    view.Error = survey.Damage;
     if (!survey.Found()) return view;
     const TColourMap& first = survey.Maps.front();
     if (first.TooShort)
@@ -100,17 +117,23 @@ std::string Describe(const TFileView& view) {
     case TViewKind::NoPalette: return "no palette";
     case TViewKind::Error: break;
     }
-    return "error: " + view.Error;
+    return "error: " + EscapedControls(view.Error);
 }
 
 std::string ShowLine(const TFileView& view) {
-    if (FirstMapTooShort(view)) return Messages::MapTooShort(view.File);
-    return view.File + ": " + Describe(view);
+    const std::string name = QuotedName(view.File);
+    if (view.Kind != TViewKind::Error && !view.Error.empty())
+        return name + ": " + Describe(view) + "; damaged after it: " + EscapedControls(view.Error);
+    if (FirstMapTooShort(view)) return Messages::MapTooShort(name);
+    return name + ": " + Describe(view);
 }
+
+std::string ErrorLine(const std::string& file, const std::string& error) { return ShowLine(ViewOfError(file, error)); }
 
 nlohmann::ordered_json ToJson(const TFileView& view) {
     nlohmann::ordered_json object;
     object["file"] = view.File;
+    if (!IsUtf8(view.File)) object["file_bytes"] = Base64(view.File);
     object["kind"] = KindName(view.Kind);
     object["flags"] = nullptr;
     object["value"] = nullptr;
@@ -121,8 +144,7 @@ nlohmann::ordered_json ToJson(const TFileView& view) {
     object["bytes"] = view.Bytes ? nlohmann::ordered_json(Hex(*view.Bytes)) : nlohmann::ordered_json(nullptr);
     object["maps"] =
         view.Kind == TViewKind::Error ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(view.Maps);
-    object["error"] =
-        view.Kind == TViewKind::Error ? nlohmann::ordered_json(view.Error) : nlohmann::ordered_json(nullptr);
+    object["error"] = Failed(view) ? nlohmann::ordered_json(view.Error) : nlohmann::ordered_json(nullptr);
     return object;
 }
 

@@ -23,6 +23,8 @@ struct TFileView {
     // a marking (or there is no palette, or an error).
     std::optional<TMarkBytes> Bytes;
     std::size_t Maps = 0;  // colour maps found
+    // Why the file could not be read; with a marking's kind, the damage met
+    // after the colour maps found.
     std::string Error;
 };
 
@@ -34,13 +36,24 @@ TFileView ViewWith(const TFileView& before, const TMarkBytes& bytes);
 // True when the first colour map cannot hold a marking.
 inline bool FirstMapTooShort(const TFileView& view) { return view.Kind == TViewKind::None && !view.Bytes; }
 
+// True when the file could not be read to its end: an error, or damage
+// after the colour maps found.
+inline bool Failed(const TFileView& view) { return view.Kind == TViewKind::Error || !view.Error.empty(); }
+
 // "texture, flags 1 2, value 42", "hi-res", "not marked", "no palette", ...
 std::string Describe(const TFileView& view);
 // The line `show` prints: "<file>: <description>", the window's message for a
-// colour map too short, or "<file>: error: <message>".
+// colour map too short, or "<file>: error: <message>"; damage after the
+// colour maps found follows as "; damaged after it: <message>". Names are
+// quoted as QuotedName does.
 std::string ShowLine(const TFileView& view);
+// "<file>: error: <message>", the name quoted, the message's control
+// characters escaped.
+std::string ErrorLine(const std::string& file, const std::string& error);
 
-// Keys file, kind, flags, value, bytes, maps, error.
+// Keys file, kind, flags, value, bytes, maps, error; file_bytes after file,
+// the name's bytes in base64, when the name is not UTF-8 (and so file holds
+// U+FFFD in place of some of them).
 nlohmann::ordered_json ToJson(const TFileView& view);
 // One line of JSON; bytes of a name that are not UTF-8 become U+FFFD.
 std::string JsonLine(const nlohmann::ordered_json& object);

@@ -1,5 +1,8 @@
 #include "cli/Output.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "cli/Platform.h"
 
 namespace {
@@ -17,21 +20,38 @@ TOutput::TOutput(std::FILE* out, std::FILE* err)
     std::setvbuf(err_, nullptr, _IOFBF, 64 * 1024);
 }
 
-TOutput::~TOutput() {
+TOutput::~TOutput() { Finish(); }
+
+bool TOutput::Finish() {
     if (visible_) EraseProgress();
-    std::fflush(out_);
-    std::fflush(err_);
+    Flush(out_);
+    Flush(err_);
+    return !Failed();
+}
+
+std::string TOutput::FailureText() const { return std::strerror(failure_); }
+
+void TOutput::NoteFailure(int error) {
+    // Not every C library sets errno for a stream's failure.
+    if (failure_ == 0) failure_ = error != 0 ? error : EIO;
+}
+
+void TOutput::Flush(std::FILE* stream) {
+    errno = 0;
+    if (std::fflush(stream) != 0) NoteFailure(errno);
 }
 
 // The stream left is flushed first, so that lines of the two streams keep
 // their order where both reach the same place.
 void TOutput::Write(std::FILE* stream, std::string_view text) {
-    if (last_ && last_ != stream) std::fflush(last_);
+    if (last_ && last_ != stream) Flush(last_);
     last_ = stream;
-    if (stream == out_ ? outIsTerminal_ : errIsTerminal_)
-        WriteToTerminal(stream, text);
-    else
-        std::fwrite(text.data(), 1, text.size(), stream);
+    if (stream == out_ ? outIsTerminal_ : errIsTerminal_) {
+        if (const int error = WriteToTerminal(stream, text)) NoteFailure(error);
+        return;
+    }
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) NoteFailure(errno);
 }
 
 void TOutput::Line(std::string_view text) {
@@ -40,6 +60,7 @@ void TOutput::Line(std::string_view text) {
     if (sharesTerminal) EraseProgress();
     Write(out_, text);
     Write(out_, "\n");
+    Flush(out_);
     if (sharesTerminal) DrawProgress();
 }
 
@@ -86,7 +107,7 @@ void TOutput::DrawProgress() {
     if (width < drawnWidth_) text.append(drawnWidth_ - width, ' ');
     drawnWidth_ = width;
     Write(err_, text);
-    std::fflush(err_);
+    Flush(err_);
     visible_ = true;
 }
 
@@ -94,7 +115,7 @@ void TOutput::EraseProgress() {
     std::string blank(drawnWidth_ + 2, ' ');
     blank.front() = blank.back() = '\r';
     Write(err_, blank);
-    std::fflush(err_);
+    Flush(err_);
     drawnWidth_ = 0;
     visible_ = false;
 }

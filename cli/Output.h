@@ -1,6 +1,7 @@
 // Where the command line writes: the files' lines on standard output, the
 // log and other notes on standard error, and a progress line on standard
-// error that is drawn only when standard error is a terminal.
+// error that is drawn only when standard error is a terminal. Every write
+// is checked: a report that could not be written is a failed run.
 #pragma once
 
 #include <chrono>
@@ -18,7 +19,9 @@ public:
     TOutput(const TOutput&) = delete;
     TOutput& operator=(const TOutput&) = delete;
 
-    void Line(std::string_view text);  // standard output, one line
+    // Standard output, one line, flushed: a write that fails shows at the
+    // end of the file the line tells of, before another is started.
+    void Line(std::string_view text);
     void Note(std::string_view text);  // standard error, one line
     // Text as it stands, lines and their ends included.
     void OutText(std::string_view text) { Write(out_, text); }
@@ -30,8 +33,19 @@ public:
     void EndProgress();
     bool ShowsProgress() const { return errIsTerminal_; }
 
+    // True once a write or a flush of either stream failed; a run stops at
+    // the end of the file under way.
+    bool Failed() const { return failure_ != 0; }
+    // The system's text for the first failure.
+    std::string FailureText() const;
+    // Erases the progress line and flushes both streams; false when
+    // anything written since the start failed to go out.
+    bool Finish();
+
 private:
     void Write(std::FILE* stream, std::string_view text);
+    void Flush(std::FILE* stream);
+    void NoteFailure(int error);
     void DrawProgress();
     void EraseProgress();
 
@@ -40,6 +54,7 @@ private:
     std::FILE* last_ = nullptr;
     bool outIsTerminal_;
     bool errIsTerminal_;
+    int failure_ = 0;  // the errno of the first write that failed
 
     bool running_ = false;
     bool visible_ = false;

@@ -1,5 +1,7 @@
 #include "cli/Platform.h"
 
+#include <cerrno>
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -50,15 +52,18 @@ void UseBinaryStreams() {
 
 bool IsTerminal(std::FILE* stream) { return IsConsole(stream); }
 
-void WriteToTerminal(std::FILE* stream, std::string_view text) {
-    if (text.empty()) return;
-    std::fflush(stream);  // whatever went before, in its order
+int WriteToTerminal(std::FILE* stream, std::string_view text) {
+    if (text.empty()) return 0;
+    // Whatever went before, in its order.
+    errno = 0;
+    if (std::fflush(stream) != 0) return errno != 0 ? errno : EIO;
     const int length = static_cast<int>(text.size());
     const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(units), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), units);
     DWORD written = 0;
-    WriteConsoleW(HandleOf(stream), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    const BOOL ok = WriteConsoleW(HandleOf(stream), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return ok && written == wide.size() ? 0 : EIO;
 }
 
 bool IsLink(const std::filesystem::directory_entry& entry) {
@@ -74,7 +79,11 @@ void UseBinaryStreams() {}
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 
-void WriteToTerminal(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+int WriteToTerminal(std::FILE* stream, std::string_view text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream) == text.size()) return 0;
+    return errno != 0 ? errno : EIO;
+}
 
 bool IsLink(const std::filesystem::directory_entry& entry) {
     std::error_code ec;  // the type the folder's listing gave, where it gave one

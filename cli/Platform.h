@@ -22,8 +22,8 @@ bool IsTerminal(std::FILE* stream);
 
 // Writes UTF-8 text to a stream that is a terminal. A Windows console is
 // given UTF-16, which it shows whatever its code page; bytes would be read
-// in that code page.
-void WriteToTerminal(std::FILE* stream, std::string_view text);
+// in that code page. Returns 0, or the errno of a write that failed.
+int WriteToTerminal(std::FILE* stream, std::string_view text);
 
 // Whether a folder's entry is a symbolic link, not followed; on Windows any
 // reparse point, a junction too, which the standard library there cannot tell.

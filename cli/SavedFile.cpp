@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/NameText.h"
 #include "operations/Messages.h"
 
 namespace {
@@ -27,7 +28,7 @@ TSavedFile SavedFile(const std::string& file, const TSaveOutcome& outcome, bool 
 }
 
 std::string SavedLine(const TSavedFile& saved) {
-    const std::string& file = saved.Before.File;
+    const std::string file = QuotedName(saved.Before.File);
     if (saved.Before.Kind == TViewKind::NoPalette) return file + ": no palette, nothing written";
     if (saved.Written == 0 && saved.TooShort == saved.Before.Maps) return Messages::MapTooShort(file);
     std::string line = file + ": " + Describe(saved.Before) + " -> " + Describe(saved.After) + " (";

@@ -17,7 +17,8 @@ struct TSavedFile {
 TSavedFile SavedFile(const std::string& file, const TSaveOutcome& outcome, bool dryRun);
 
 // "<file>: <before> -> <after> (1 colour map written)", or the window's
-// message when every colour map is too short.
+// message when every colour map is too short; the name quoted as
+// QuotedName does.
 std::string SavedLine(const TSavedFile& saved);
 // The file as it stands now (before a dry run, after a save) with the keys
 // before, after and written; a dry run adds "dry_run": true.

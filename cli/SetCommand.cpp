@@ -1,14 +1,17 @@
 #include <exception>
+#include <string_view>
 
 #include "cli/Commands.h"
+#include "cli/NameText.h"
 #include "cli/RunSummary.h"
 #include "cli/SavedFile.h"
 #include "operations/MarkingOps.h"
 #include "operations/StopRequest.h"
 
 int RunSet(const TSetArgs& args, TOutput& out) {
+    std::string_view current;  // the file under way, which log lines name
     const TReportStatus report = [&](const std::string& text, std::optional<TStatusColour>) {
-        if (args.Verbose) out.Note(text);
+        if (args.Verbose) out.Note(LogLineNaming(text, current));
     };
     TSaveOptions options;
     options.DryRun = args.DryRun;
@@ -20,6 +23,7 @@ int RunSet(const TSetArgs& args, TOutput& out) {
     // A stop request ends the run between files, or in a file's scan.
     for (const std::string& file : args.Files) {
         if (StopIsRequested()) break;
+        current = file;
         try {
             const TSavedFile saved = SavedFile(file, SaveFileMarks(file, args.Request, report, options), args.DryRun);
             out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
@@ -27,10 +31,11 @@ int RunSet(const TSetArgs& args, TOutput& out) {
             break;  // nothing written: the file has no line
         } catch (const std::exception& e) {
             status = ExitFailed;
-            out.Line(args.Json ? JsonLine(FailedJson(file, e.what(), args.DryRun)) : file + ": error: " + e.what());
+            out.Line(args.Json ? JsonLine(FailedJson(file, e.what(), args.DryRun)) : ErrorLine(file, e.what()));
         }
         ++done;
         out.Step();
+        if (out.Failed()) break;  // a report that cannot be written stops the run
     }
     out.EndProgress();
     if (!StopIsRequested()) return status;

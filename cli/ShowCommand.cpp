@@ -14,14 +14,16 @@ int RunShow(const TShowArgs& args, TOutput& out) {
             view = ViewOfError(entry.Path, entry.Error);
         } else {
             try {
-                view = ViewOfSurvey(entry.Path, SurveyFile(entry.Path, {}, TIffAccess::ReadOnly));
+                view = ViewOfSurvey(entry.Path,
+                                    SurveyFile(entry.Path, {}, TIffAccess::ReadOnly, TOnDamage::KeepMapsFound));
             } catch (const std::exception& e) {
                 view = ViewOfError(entry.Path, e.what());
             }
         }
-        if (view.Kind == TViewKind::Error) status = ExitFailed;
+        if (Failed(view)) status = ExitFailed;
         out.Line(args.Json ? JsonLine(ToJson(view)) : ShowLine(view));
         out.Step();
+        if (out.Failed()) break;  // a report that cannot be written stops the run
     }
     out.EndProgress();
     return status;

@@ -1,7 +1,10 @@
 #include "operations/MarkingOps.h"
 
 #include <cstdint>
+#include <exception>
 
+#include "iff/FileLayer.h"
+#include "iff/IffErrors.h"
 #include "operations/Messages.h"
 #include "operations/StopRequest.h"
 
@@ -21,20 +24,33 @@ TColourMap ReadColourMap(int slot, const TIffChunk& chunk) {
     return map;
 }
 
+// The errors that tell the file's bytes are not a well-formed IFF file, as
+// opposed to a file that cannot be read.
+bool IsDamage(const std::exception& e) {
+    if (const auto* io = dynamic_cast<const EInOutError*>(&e)) return io->ErrorCode() == IoReadBeyondEnd;
+    return dynamic_cast<const EIffReader_ErrorInChunk*>(&e) || dynamic_cast<const EIffReader_ErrorInForm*>(&e) ||
+           dynamic_cast<const EIffReader_OffsetOutOfRange*>(&e);
+}
+
 // The scan is flat: once the first palette FORM is found, the inner loop
 // meets every colour map to the end of the file. Nothing is written yet, so
 // a stop request ends it at once.
-TPaletteSurvey SurveySlot(int slot, const TProgressTick& tick) {
+TPaletteSurvey SurveySlot(int slot, const TProgressTick& tick, TOnDamage onDamage) {
     IffRewind(slot);
     TPaletteSurvey survey;
     TIffChunk chunk;
     ThrowIfStopRequested();
-    while (IffFindChunkKind(slot, chunk, PaletteFormType, FormHeaderLen)) {
-        while (IffFindChunkKind(slot, chunk, ColourMapId, ChunkHeaderLen)) {
-            survey.Maps.push_back(ReadColourMap(slot, chunk));
-            if (tick) tick();
-            ThrowIfStopRequested();
+    try {
+        while (IffFindChunkKind(slot, chunk, PaletteFormType, FormHeaderLen)) {
+            while (IffFindChunkKind(slot, chunk, ColourMapId, ChunkHeaderLen)) {
+                survey.Maps.push_back(ReadColourMap(slot, chunk));
+                if (tick) tick();
+                ThrowIfStopRequested();
+            }
         }
+    } catch (const std::exception& e) {
+        if (onDamage == TOnDamage::Raise || survey.Maps.empty() || !IsDamage(e)) throw;
+        survey.Damage = e.what();
     }
     return survey;
 }
@@ -73,9 +89,9 @@ std::optional<TPaletteMark> ReadFileMark(const std::string& name) {
     return first.Mark;
 }
 
-TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick, TIffAccess access) {
+TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick, TIffAccess access, TOnDamage onDamage) {
     const TIffSlotGuard guard(name, access);
-    return SurveySlot(guard.Slot(), tick);
+    return SurveySlot(guard.Slot(), tick, onDamage);
 }
 
 TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request, const TReportStatus& report,
@@ -86,7 +102,8 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request,
     report(Messages::EnterSave, std::nullopt);
 
     TSaveOutcome outcome;
-    outcome.Before = SurveySlot(slot, options.Tick);
+    // Damage anywhere refuses the file: no map is written unless all can be.
+    outcome.Before = SurveySlot(slot, options.Tick, TOnDamage::Raise);
     const std::vector<TColourMap>& maps = outcome.Before.Maps;
     if (maps.empty()) {
         report(Messages::NoPalette, std::nullopt);

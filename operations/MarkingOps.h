@@ -24,8 +24,18 @@ struct TColourMap {
 // Every colour map from the file's first "PAL " FORM to its end.
 struct TPaletteSurvey {
     std::vector<TColourMap> Maps;
+    // When a scan that keeps them met damage after the maps found: the
+    // error's message. Empty when the scan reached the file's end.
+    std::string Damage;
     bool Found() const { return !Maps.empty(); }
 };
+
+// What a survey does with a file damaged after some colour maps (a header
+// cut short or out of order, a FORM cut short): raise the error, as a save
+// must, or keep the maps found before it with the error's message, since
+// the renderer reads the first map all the same. Damage before the first
+// map, and every other error, is raised either way.
+enum class TOnDamage { Raise, KeepMapsFound };
 
 // Called now and then while a long operation runs, so a front end can show
 // that it is alive.
@@ -47,7 +57,7 @@ std::optional<TPaletteMark> ReadFileMark(const std::string& name);
 
 // All colour maps, read only; a stop request raises EStopRequest_Interrupted.
 TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick = {},
-                          TIffAccess access = TIffAccess::ReadWrite);
+                          TIffAccess access = TIffAccess::ReadWrite, TOnDamage onDamage = TOnDamage::Raise);
 
 struct TSaveOptions {
     bool DryRun = false;  // find and report what would be written, write nothing; opens read-only

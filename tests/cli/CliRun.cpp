@@ -129,6 +129,7 @@ void ReadToEnd(HANDLE pipe, std::string& into) {
 TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& options) {
     if (options.ErrOnTerminal) throw std::logic_error("no terminal for standard error on Windows");
     if (options.AtStopPoint) throw std::logic_error("no stop point on Windows");
+    if (!options.OutFile.empty() || !options.ErrFile.empty()) throw std::logic_error("no output to a file on Windows");
     THandle outRead, outWrite, errRead, errWrite, input;
     MakePipe(outRead, outWrite);
     MakePipe(errRead, errWrite);
@@ -281,6 +282,10 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    if (!options.OutFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.OutFile.c_str(), O_WRONLY, 0);
+    if (!options.ErrFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.ErrFile.c_str(), O_WRONLY, 0);
     if (!options.WorkingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.WorkingDir.c_str());
 
     std::vector<std::string> argv{CLI_PROGRAM};

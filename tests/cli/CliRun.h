@@ -28,6 +28,9 @@ struct TCliRunOptions {
     // program's process id while it waits at that call; it goes on once
     // this returns.
     std::function<void(long pid)> AtStopPoint{};
+    // A file (such as /dev/full) each stream is written to instead of a
+    // pipe, which then reads nothing (not on Windows).
+    std::string OutFile = {}, ErrFile = {};
 };
 
 // Standard input is empty; both output streams are read to their end. The

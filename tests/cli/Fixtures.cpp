@@ -18,6 +18,12 @@ json Unmarkable(const char* kind, int maps) {
             {"bytes", nullptr}, {"maps", maps},     {"error", nullptr}};
 }
 
+// The first colour map as it stands, and the damage after it.
+json DamagedAfter(json marking, const std::string& error) {
+    marking["error"] = error;
+    return marking;
+}
+
 json Failure(const std::string& error) {
     return {{"kind", "error"},  {"flags", nullptr}, {"value", nullptr},
             {"bytes", nullptr}, {"maps", nullptr},  {"error", error}};
@@ -106,6 +112,24 @@ std::vector<TFixture> MakeFixtures() {
                  false,
                  Failure(chunkError),
                  "error: " + chunkError});
+    // Intact up to the end of the first colour map, damaged after it: the
+    // renderer reads the first map, a save refuses the file.
+    const std::string afterError = "EIffReader_ErrorInChunk: Error in Chunk \"CMAP\" at offset 314";
+    f.push_back({"damaged-after.pal",
+                 IffBuilder().Raw(PaletteFile(0x5F, 0x30, 0x2A)).Raw("CMAP").Raw("\x01").Bytes(),
+                 {},
+                 false,
+                 false,
+                 DamagedAfter(Marking("texture", {1, 2}, 42, "5F302A"), afterError),
+                 "texture, flags 1 2, value 42; damaged after it: " + afterError});
+    // Cut off in the header of a second FORM.
+    f.push_back({"cut-after.pal",
+                 IffBuilder().Raw(PaletteFile(0x0F, 0xA3, 0x00)).Raw("FORM").Raw(std::string(1, '\0')).Bytes(),
+                 {},
+                 false,
+                 false,
+                 DamagedAfter(Marking("hires", nullptr, nullptr, "0FA300"), "Read beyond end of file"),
+                 "hi-res; damaged after it: Read beyond end of file"});
     f.push_back({"read-only.pal",
                  PaletteFile(0x2D, 0x80, 0x00),
                  {20},
@@ -139,6 +163,35 @@ TFixtureFolder::TFixtureFolder() {
             readOnlyWorks_ = readOnlyWorks_ && locks_.back()->Ok();
         }
     }
+}
+
+const std::vector<TNameCase>& NameCases() {
+    static const std::vector<TNameCase> cases = {
+        {"plain-ascii.pal", "plain-ascii.pal"},
+        {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.pal", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.pal"},  // "café 日本.pal"
+        // U+0085, a C1 control character, is two bytes of UTF-8.
+        {"next\xC2\x85line.pal", R"("next\302\205line.pal")"},
+#ifndef _WIN32
+        {"b\n5F: texture.pal", R"("b\n5F: texture.pal")", true, false},
+        {"tab\there.pal", R"("tab\there.pal")"},
+        {"red\x1B[31m.pal", R"("red\033[31m.pal")"},
+        {"del\x7F.pal", R"("del\177.pal")"},
+        {"say \"hi\".pal", R"("say \"hi\".pal")"},
+        {"back\\slash.pal", R"("back\\slash.pal")"},
+        {"caf\xE9.pal", R"("caf\351.pal")", false},
+        // A UTF-16 surrogate's form is no UTF-8.
+        {"half\xED\xA0\x80.pal", R"("half\355\240\200.pal")", false},
+#endif
+    };
+    return cases;
+}
+
+std::string ShownAfter(const std::string& prefix, const TNameCase& c) {
+    if (c.Shown == c.Name) return prefix + c.Name;
+    // Inside the quotes a backslash is doubled, also where it separates folders.
+    std::string quoted(1, '"');
+    for (const char ch : prefix) quoted += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    return quoted + c.Shown.substr(1);
 }
 
 std::string Hex(const std::string& bytes) {

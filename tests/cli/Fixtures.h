@@ -27,7 +27,8 @@ struct TFixture {
 
 const std::vector<TFixture>& Fixtures();
 const TFixture& FixtureNamed(const std::string& name);
-inline bool IsError(const TFixture& f) { return f.Shown["kind"] == "error"; }
+// Whether `show` tells of an error: the file could not be read, or not to its end.
+inline bool IsError(const TFixture& f) { return !f.Shown["error"].is_null(); }
 
 // A fresh folder holding every fixture; read-only ones made so.
 class TFixtureFolder {
@@ -44,6 +45,21 @@ private:
     std::vector<std::unique_ptr<TReadOnlyFile>> locks_;
     bool readOnlyWorks_ = true;
 };
+
+// A file name and how the report writes it.
+struct TNameCase {
+    std::string Name;
+    std::string Shown;    // as every line that names the file writes it
+    bool Utf8 = true;     // false: JSON's "file" holds U+FFFD, "file_bytes" the bytes
+    bool InBatch = true;  // a batch record can name it: no line break
+};
+// Plain names, and on Linux names of every kind that is quoted (a Windows
+// name holds no control character below 32, no quote and no backslash, and
+// is always UTF-8).
+const std::vector<TNameCase>& NameCases();
+// The case's name after `prefix` (plain, with no quote or control
+// character), as the report writes it: quoted when the name is.
+std::string ShownAfter(const std::string& prefix, const TNameCase& c);
 
 // The three bytes as six upper-case hex digits.
 std::string Hex(const std::string& bytes);

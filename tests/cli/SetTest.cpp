@@ -138,7 +138,8 @@ TEST(SetTest, WritesTheMarkingIntoEveryColourMapAndLogsAsSaveDoes) {
 
 TEST(SetTest, FailuresLeaveTheFileAsItWasAndTheOthersAreMarked) {
     TFixtureFolder folder;
-    std::vector<std::string> failing{"cut-header.pal", "missing.pal"};
+    // A file damaged after its first colour map is refused whole, as Save refuses it.
+    std::vector<std::string> failing{"cut-header.pal", "missing.pal", "damaged-after.pal", "cut-after.pal"};
     if (folder.ReadOnlyWorks()) failing.push_back("read-only.pal");
     for (const std::string& name : failing) {
         const TFixture& f = FixtureNamed(name);

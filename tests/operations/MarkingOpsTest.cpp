@@ -132,6 +132,33 @@ TEST_F(MarkingOpsTest, ADamagedLaterHeaderLeavesTheWholeFileAsItWas) {
     EXPECT_EQ(log, (TLog{{"Enter save function.", {}}}));
 }
 
+// A survey may keep the maps found before damage, with its message; damage
+// before the first map is raised all the same, and so is every damage by
+// default.
+TEST_F(MarkingOpsTest, ASurveyKeepsTheMapsFoundBeforeDamageWhenAsked) {
+    const std::string cutHeader =
+        PaletteFile(1, 2, 3) + IffBuilder().Raw("CMAP").Raw(std::string("\x00\x03", 2)).Bytes();
+    const std::string cutForm =
+        PaletteFile(1, 2, 3) + PaletteFile(4, 5, 6) + IffBuilder().Raw("FORM").Raw("\x01").Bytes();
+    const std::vector<std::pair<std::string, std::size_t>> damaged = {{cutHeader, 1}, {cutForm, 2}};
+    for (const auto& [bytes, maps] : damaged) {
+        const std::string path = dir.Write("damaged.iff", bytes);
+        const TPaletteSurvey survey = SurveyFile(path, {}, TIffAccess::ReadOnly, TOnDamage::KeepMapsFound);
+        ASSERT_EQ(survey.Maps.size(), maps);
+        EXPECT_EQ(survey.Maps[0].Bytes, (TMarkBytes{1, 2, 3}));
+        EXPECT_FALSE(survey.Damage.empty());
+        EXPECT_ANY_THROW(SurveyFile(path, {}, TIffAccess::ReadOnly));
+    }
+    const std::string beforeAnyMap =
+        dir.Write("early.iff", IffBuilder().Raw("FORM").Long(100).Raw("PAL CMAP").Raw("\x01").Bytes());
+    EXPECT_THROW(SurveyFile(beforeAnyMap, {}, TIffAccess::ReadOnly, TOnDamage::KeepMapsFound), EIffReader_ErrorInChunk);
+
+    const TPaletteSurvey whole =
+        SurveyFile(dir.Write("whole.iff", PaletteFile(1, 2, 3)), {}, TIffAccess::ReadOnly, TOnDamage::KeepMapsFound);
+    EXPECT_EQ(whole.Maps.size(), 1u);
+    EXPECT_EQ(whole.Damage, "");
+}
+
 TEST_F(MarkingOpsTest, AFailingWriteOnALaterMapPutsTheEarlierOnesBack) {
     const std::string original = PaletteFile(1, 2, 3) + PaletteFile(4, 5, 6) + PaletteFile(7, 8, 9);
     const std::string path = dir.Write("three.iff", original);
