@@ -1,11 +1,18 @@
 #include "iff/SlotFile.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "iff/IffErrors.h"
 #include "iff/IffMessages.h"
 
 void TSlotFile::Confirm(const std::string& name, TFile::TMode mode) {
+    if (adopted_) {
+        // Closed after a failure, and not to be found again by name.
+        if (!file_) throw EInOutError(IoCodeFromErrno(EBADF));
+        now_ = file_->Identity();
+        return;
+    }
     if (file_) {
         const TFileIdentity named = IdentityOfName(name);
         if (named.Device == now_.Device && named.Inode == now_.Inode) {
@@ -17,6 +24,13 @@ void TSlotFile::Confirm(const std::string& name, TFile::TMode mode) {
     TFile file = TFile::OpenExisting(name, mode);
     now_ = file.OpenedIdentity();
     file_ = std::move(file);
+}
+
+void TSlotFile::Adopt(TFile file) {
+    Reset();
+    now_ = file.OpenedIdentity();
+    file_ = std::move(file);
+    adopted_ = true;
 }
 
 std::size_t TSlotFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
@@ -59,6 +73,7 @@ void TSlotFile::Drop() noexcept { file_.reset(); }
 
 void TSlotFile::Reset() noexcept {
     Drop();
+    adopted_ = false;
     now_ = {};
     ForgetScan();
 }

@@ -72,6 +72,11 @@ TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick, TI
     return SurveySlot(guard.Slot(), tick);
 }
 
+TPaletteSurvey SurveyFile(const std::string& name, TFile file, const TProgressTick& tick) {
+    const TIffSlotGuard guard(name, std::move(file));
+    return SurveySlot(guard.Slot(), tick);
+}
+
 TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request, const TReportStatus& report,
                            const TSaveOptions& options) {
     // A dry run writes nothing, so it can look at a file nobody may write.

@@ -48,6 +48,8 @@ std::optional<TPaletteMark> ReadFileMark(const std::string& name);
 // All colour maps, read only.
 TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick = {},
                           TIffAccess access = TIffAccess::ReadWrite);
+// The same of a file already open, read through it alone; name names it in messages.
+TPaletteSurvey SurveyFile(const std::string& name, TFile file, const TProgressTick& tick = {});
 
 struct TSaveOptions {
     bool DryRun = false;  // find and report what would be written, write nothing; opens read-only
