@@ -61,11 +61,6 @@ void WriteToTerminal(std::FILE* stream, std::string_view text) {
     WriteConsoleW(HandleOf(stream), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
 
-bool IsLink(const std::filesystem::directory_entry& entry) {
-    const DWORD attributes = GetFileAttributesW(entry.path().c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 #else
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, argv + argc}; }
@@ -75,10 +70,5 @@ void UseBinaryStreams() {}
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 
 void WriteToTerminal(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
-
-bool IsLink(const std::filesystem::directory_entry& entry) {
-    std::error_code ec;  // the type the folder's listing gave, where it gave one
-    return entry.is_symlink(ec);
-}
 
 #endif

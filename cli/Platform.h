@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +23,3 @@ bool IsTerminal(std::FILE* stream);
 // given UTF-16, which it shows whatever its code page; bytes would be read
 // in that code page.
 void WriteToTerminal(std::FILE* stream, std::string_view text);
-
-// Whether a folder's entry is a symbolic link, not followed; on Windows any
-// reparse point, a junction too, which the standard library there cannot tell.
-bool IsLink(const std::filesystem::directory_entry& entry);

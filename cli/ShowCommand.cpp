@@ -1,28 +1,41 @@
 #include <exception>
+#include <optional>
 
 #include "cli/Commands.h"
 #include "cli/FileView.h"
 #include "operations/MarkingOps.h"
 
-int RunShow(const TShowArgs& args, TOutput& out) {
-    const std::vector<TWalkEntry> files = CollectFiles(args.Paths, args.Recursive, args.Extensions);
-    int status = ExitDone;
-    out.StartProgress(files.size());
-    for (const TWalkEntry& entry : files) {
-        TFileView view;
-        if (!entry.Error.empty()) {
-            view = ViewOfError(entry.Path, entry.Error);
-        } else {
-            try {
-                view = ViewOfSurvey(entry.Path, SurveyFile(entry.Path, {}, TIffAccess::ReadOnly));
-            } catch (const std::exception& e) {
-                view = ViewOfError(entry.Path, e.what());
-            }
-        }
-        if (view.Kind == TViewKind::Error) status = ExitFailed;
-        out.Line(args.Json ? JsonLine(ToJson(view)) : ShowLine(view));
-        out.Step();
+namespace {
+
+// A file the walk opened is read through that open file alone: by then its
+// name may lead elsewhere.
+TFileView ViewOf(TWalkEntry& entry) {
+    if (!entry.Error.empty()) return ViewOfError(entry.Path, entry.Error);
+    try {
+        if (entry.File) return ViewOfSurvey(entry.Path, SurveyFile(entry.Path, std::move(*entry.File)));
+        return ViewOfSurvey(entry.Path, SurveyFile(entry.Path, {}, TIffAccess::ReadOnly));
+    } catch (const std::exception& e) {
+        return ViewOfError(entry.Path, e.what());
     }
+}
+
+void PrintView(const TFileView& view, bool json, TOutput& out) {
+    out.Line(json ? JsonLine(ToJson(view)) : ShowLine(view));
+}
+
+}  // namespace
+
+int RunShow(const TShowArgs& args, TOutput& out) {
+    int status = ExitDone;
+    // Files are shown as a walk meets them, so its total is not known before.
+    out.StartProgress(args.Recursive ? std::nullopt : std::optional<std::size_t>(args.Paths.size()));
+    const TWalkVisit show = [&](TWalkEntry& entry) {
+        const TFileView view = ViewOf(entry);
+        if (view.Kind == TViewKind::Error) status = ExitFailed;
+        PrintView(view, args.Json, out);
+        out.Step();
+    };
+    for (const std::string& path : args.Paths) WalkPath(path, args.Recursive, args.Extensions, show);
     out.EndProgress();
     return status;
 }
