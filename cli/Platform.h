@@ -23,3 +23,15 @@ bool IsTerminal(std::FILE* stream);
 // given UTF-16, which it shows whatever its code page; bytes would be read
 // in that code page.
 void WriteToTerminal(std::FILE* stream, std::string_view text);
+
+// A file argument as the program takes it.
+struct TArgumentName {
+    std::string Name;
+    std::string Error;  // a pattern that matched nothing; empty otherwise
+};
+// On Windows the shell leaves wildcards to the program: `*` and `?` in the
+// last component of a name are expanded to the names they match there, in
+// name order, "." and ".." never; a name that exists as written is taken as
+// written, and a pattern that matches nothing is an error naming it.
+// Elsewhere the shell has expanded them, and every name is taken as written.
+std::vector<TArgumentName> ExpandWildcards(const std::vector<std::string>& names);

@@ -1,6 +1,8 @@
 #include <exception>
+#include <stdexcept>
 
 #include "cli/Commands.h"
+#include "cli/Platform.h"
 #include "cli/SavedFile.h"
 #include "operations/MarkingOps.h"
 
@@ -12,10 +14,12 @@ int RunSet(const TSetArgs& args, TOutput& out) {
     options.DryRun = args.DryRun;
 
     int status = ExitDone;
-    out.StartProgress(args.Files.size());
+    const std::vector<TArgumentName> files = ExpandWildcards(args.Files);
+    out.StartProgress(files.size());
     // Each file stands on its own: one that fails leaves the others to go on.
-    for (const std::string& file : args.Files) {
+    for (const auto& [file, unmatched] : files) {
         try {
+            if (!unmatched.empty()) throw std::runtime_error(unmatched);  // fails as a file would
             const TSavedFile saved = SavedFile(file, SaveFileMarks(file, args.Request, report, options), args.DryRun);
             out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
         } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FileView.h"
+#include "cli/Platform.h"
 #include "operations/MarkingOps.h"
 
 namespace {
@@ -26,16 +27,24 @@ void PrintView(const TFileView& view, bool json, TOutput& out) {
 }  // namespace
 
 int RunShow(const TShowArgs& args, TOutput& out) {
+    const std::vector<TArgumentName> paths = ExpandWildcards(args.Paths);
     int status = ExitDone;
     // Files are shown as a walk meets them, so its total is not known before.
-    out.StartProgress(args.Recursive ? std::nullopt : std::optional<std::size_t>(args.Paths.size()));
+    out.StartProgress(args.Recursive ? std::nullopt : std::optional<std::size_t>(paths.size()));
     const TWalkVisit show = [&](TWalkEntry& entry) {
         const TFileView view = ViewOf(entry);
         if (view.Kind == TViewKind::Error) status = ExitFailed;
         PrintView(view, args.Json, out);
         out.Step();
     };
-    for (const std::string& path : args.Paths) WalkPath(path, args.Recursive, args.Extensions, show);
+    for (const TArgumentName& path : paths) {
+        if (path.Error.empty()) {
+            WalkPath(path.Name, args.Recursive, args.Extensions, show);
+        } else {
+            TWalkEntry unmatched{path.Name, path.Error, std::nullopt};
+            show(unmatched);
+        }
+    }
     out.EndProgress();
     return status;
 }
