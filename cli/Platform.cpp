@@ -109,6 +109,14 @@ bool MatchesPattern(std::wstring_view pattern, std::wstring_view name) {
     return p == pattern.size();
 }
 
+// As on Windows, a pattern ending in ".*" takes names without a dot too:
+// "*.*" is every name.
+bool MatchesName(std::wstring_view pattern, std::wstring_view name) {
+    if (MatchesPattern(pattern, name)) return true;
+    return pattern.ends_with(L".*") && name.find(L'.') == std::wstring_view::npos &&
+           MatchesPattern(pattern.substr(0, pattern.size() - 2), name);
+}
+
 // Where the last component of a name starts: after its last separator, or
 // after the drive of "C:*.pal".
 std::size_t LastComponentStart(const std::string& name) {
@@ -128,7 +136,7 @@ std::vector<std::string> Matches(const std::wstring& wide, const std::wstring& p
         const std::wstring name = found.cFileName;
         // The system matches short names (8.3) too: "*.pal" would find
         // "x.palette" by "X~1.PAL". The name itself must match.
-        if (name != L"." && name != L".." && MatchesPattern(upperPattern, Upper(name)))
+        if (name != L"." && name != L".." && MatchesName(upperPattern, Upper(name)))
             names.push_back(Utf8Of(name.c_str()));
     } while (FindNextFileW(search, &found));
     FindClose(search);

@@ -20,6 +20,9 @@ protected:
     }
     std::string PathOf(const std::string& name) const { return dir.PathOf(Native(name)); }
     std::string Plain(const std::string& name) const { return PathOf(name) + ": not marked"; }
+    std::string Folder(const std::string& name) const {
+        return PathOf(name) + ": error: Is a folder (--recursive walks it)";
+    }
     TempDir dir;
 };
 
@@ -31,13 +34,13 @@ TEST_F(WildcardTest, ShowTakesEveryNameAPatternMatchesInNameOrder) {
         {"?.pal", {Plain("B.PAL"), Plain("a.pal")}},
         {"a*", {Plain("a.pal"), Plain("a.pal.txt"), Plain("ab.pal")}},
         {"*.i?f", {Plain("c.iff")}},
-        {"sub\\*",
-         {PathOf("sub/d.pal") + ": not marked", PathOf("sub/deeper") + ": error: Is a folder (--recursive walks it)"}},
+        {"sub\\*", {Plain("sub/d.pal"), Folder("sub/deeper")}},
+        {"s*.*", {Folder("sub")}},  // as on Windows, names without a dot too
     };
     for (const auto& [pattern, expected] : cases) {
         const TCliRun run = RunCli({"show", PathOf(pattern)});
         EXPECT_EQ(run.OutLines(), expected) << pattern;
-        EXPECT_EQ(run.Status, pattern == "sub\\*" ? 1 : 0) << pattern;
+        EXPECT_EQ(run.Status, pattern.starts_with('s') ? 1 : 0) << pattern;  // a folder is an error
     }
 }
 
