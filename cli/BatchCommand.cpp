@@ -34,11 +34,6 @@ std::string SummaryLine(const TBatchSummary& s, bool dryRun) {
            n(s.NotFound) + " not found, " + n(s.Failed) + " failed" + (dryRun ? " (dry run, nothing written)" : "");
 }
 
-// Thrown from a file's hook to stop the batch at that file's end when its
-// report could not be written. Not a std::exception, so that the batch does
-// not take it for the file's failure.
-struct TReportLost {};
-
 }  // namespace
 
 int RunBatchFile(const TBatchArgs& args, TOutput& out) {

@@ -68,8 +68,7 @@ int RunCommand(int argc, char** argv, TOutput& out, std::optional<TStopSignals>&
     std::string extensions = "pal";
     CLI::App* showCommand = app.add_subcommand("show", "Print the marking of each file; opens files for reading only");
     showCommand->add_flag("--json", show.Json, "Write JSON Lines, one object per file");
-    showCommand->add_flag("--recursive", show.Recursive,
-                          "Walk folders; symbolic links to folders below them are not followed");
+    showCommand->add_flag("--recursive", show.Recursive, "Walk folders; symbolic links below them are not followed");
     showCommand
         ->add_option("--ext", extensions, "The extensions a walk takes, comma-separated, in any case (default pal)")
         ->type_name("LIST");

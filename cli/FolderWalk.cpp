@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
-#include "cli/Platform.h"
+#include "iff/Folder.h"
 
 namespace fs = std::filesystem;
 
@@ -15,11 +16,6 @@ namespace {
 // encoding, which on Windows is not UTF-8.
 fs::path PathOf(const std::string& name) { return fs::path(std::u8string(name.begin(), name.end())); }
 
-std::string TextOf(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 std::string Lower(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -27,34 +23,48 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
+void Visit(const TWalkVisit& visit, std::string path, std::string error) {
+    TWalkEntry entry{std::move(path), std::move(error), std::nullopt};
+    visit(entry);
+}
+
 // The folder's entries sorted by name, so that a walk's order does not
-// depend on the file system.
-void Walk(const fs::path& folder, const TExtensions& ext, std::vector<TWalkEntry>& files) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) {
-        files.push_back({TextOf(folder), ec.message()});
+// depend on the file system. Each is opened through the folder, which stays
+// open until its last file was read: a folder swapped for a link meanwhile
+// is a link when it is reached, and is left alone.
+void Walk(const TFolder& folder, const TExtensions& ext, const TWalkVisit& visit) {
+    std::vector<TFolder::TEntry> entries;
+    try {
+        entries = folder.Entries();
+    } catch (const std::exception& e) {
+        Visit(visit, folder.Path(), e.what());
         return;
     }
-    // Sorted by the name alone, taken once per entry.
-    std::vector<std::pair<std::string, fs::directory_entry>> entries;
-    for (const fs::directory_iterator end; it != end; it.increment(ec))
-        entries.emplace_back(TextOf(it->path().filename()), *it);
-    if (ec) files.push_back({TextOf(folder), ec.message()});
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
 
-    for (const auto& [name, entry] : entries) {
-        std::error_code typeError;
-        // A link is never walked into, so a loop of links cannot hold the walk.
-        const bool link = IsLink(entry);
-        if (!link && entry.is_directory(typeError)) {
-            Walk(entry.path(), ext, files);
+    for (const TFolder::TEntry& item : entries) {
+        // A link is never followed: what it leads to may lie outside the
+        // tree, and a loop of links cannot hold the walk.
+        if (item.Kind == TFolder::TKind::Link) continue;
+        if (item.Kind == TFolder::TKind::Folder) {
+            std::optional<TFolder> inner;
+            try {
+                inner = folder.OpenFolder(item.Name);
+            } catch (const std::exception& e) {
+                Visit(visit, folder.PathOf(item.Name), e.what());
+                continue;
+            }
+            if (inner) Walk(*inner, ext, visit);
             continue;
         }
-        if (!ext.Matches(name)) continue;
-        // A link to a folder is no file; any other link is taken as the file it names.
-        if (link && fs::is_directory(entry.path(), typeError)) continue;
-        files.push_back({TextOf(entry.path()), {}});
+        if (!ext.Matches(item.Name)) continue;
+        TWalkEntry entry{folder.PathOf(item.Name), {}, std::nullopt};
+        try {
+            entry.File = folder.OpenFile(item.Name);
+        } catch (const std::exception& e) {
+            entry.Error = e.what();
+        }
+        visit(entry);
     }
 }
 
@@ -82,26 +92,22 @@ std::vector<std::string> ParseExtensions(std::string_view list) {
     return extensions;
 }
 
-std::vector<TWalkEntry> CollectFiles(const std::vector<std::string>& paths, bool recursive, const TExtensions& ext) {
-    std::vector<TWalkEntry> files;
-    for (const std::string& path : paths) {
+void WalkPath(const std::string& path, bool recursive, const TExtensions& ext, const TWalkVisit& visit) {
+    bool folder = false;
+    try {
         std::error_code ec;
-        fs::path folder;
-        try {
-            folder = PathOf(path);
-        } catch (const std::exception&) {
-            // Not UTF-8: no folder, and the reader tells what it is.
-            files.push_back({path, {}});
-            continue;
-        }
         // A folder named on the command line is walked even through a link.
-        if (!fs::is_directory(folder, ec)) {
-            files.push_back({path, {}});
-        } else if (recursive) {
-            Walk(folder, ext, files);
-        } else {
-            files.push_back({path, "Is a folder (--recursive walks it)"});
-        }
+        folder = fs::is_directory(PathOf(path), ec);
+    } catch (const std::exception&) {
+        // Not UTF-8: no folder, and the reader tells what it is.
     }
-    return files;
+    if (!folder) return Visit(visit, path, {});
+    if (!recursive) return Visit(visit, path, "Is a folder (--recursive walks it)");
+    std::optional<TFolder> root;
+    try {
+        root = TFolder::Open(path);
+    } catch (const std::exception& e) {
+        return Visit(visit, path, e.what());
+    }
+    Walk(*root, ext, visit);
 }

@@ -63,3 +63,8 @@ private:
     std::size_t drawnWidth_ = 0;
     std::chrono::steady_clock::time_point start_, lastDraw_;
 };
+
+// Thrown at a file's end to stop a run whose report could not be written.
+// Not a std::exception, so that a batch or a walk does not take it for that
+// file's failure.
+struct TReportLost {};

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +24,14 @@ bool IsTerminal(std::FILE* stream);
 // in that code page. Returns 0, or the errno of a write that failed.
 int WriteToTerminal(std::FILE* stream, std::string_view text);
 
-// Whether a folder's entry is a symbolic link, not followed; on Windows any
-// reparse point, a junction too, which the standard library there cannot tell.
-bool IsLink(const std::filesystem::directory_entry& entry);
+// A file argument as the program takes it.
+struct TArgumentName {
+    std::string Name;
+    std::string Error;  // a pattern that matched nothing; empty otherwise
+};
+// On Windows the shell leaves wildcards to the program: `*` and `?` in the
+// last component of a name are expanded to the names they match there, in
+// name order, "." and ".." never; a name that exists as written is taken as
+// written, and a pattern that matches nothing is an error naming it.
+// Elsewhere the shell has expanded them, and every name is taken as written.
+std::vector<TArgumentName> ExpandWildcards(const std::vector<std::string>& names);

@@ -1,8 +1,10 @@
 #include <exception>
+#include <stdexcept>
 #include <string_view>
 
 #include "cli/Commands.h"
 #include "cli/NameText.h"
+#include "cli/Platform.h"
 #include "cli/RunSummary.h"
 #include "cli/SavedFile.h"
 #include "operations/MarkingOps.h"
@@ -18,13 +20,15 @@ int RunSet(const TSetArgs& args, TOutput& out) {
 
     int status = ExitDone;
     std::size_t done = 0;
-    out.StartProgress(args.Files.size());
+    const std::vector<TArgumentName> files = ExpandWildcards(args.Files);
+    out.StartProgress(files.size());
     // Each file stands on its own: one that fails leaves the others to go on.
     // A stop request ends the run between files, or in a file's scan.
-    for (const std::string& file : args.Files) {
+    for (const auto& [file, unmatched] : files) {
         if (StopIsRequested()) break;
         current = file;
         try {
+            if (!unmatched.empty()) throw std::runtime_error(unmatched);  // fails as a file would
             const TSavedFile saved = SavedFile(file, SaveFileMarks(file, args.Request, report, options), args.DryRun);
             out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
         } catch (const EStopRequest_Interrupted&) {
@@ -39,6 +43,6 @@ int RunSet(const TSetArgs& args, TOutput& out) {
     }
     out.EndProgress();
     if (!StopIsRequested()) return status;
-    WriteSummary(out, args.Json, InterruptedLine(done, args.Files.size(), "file"));
+    WriteSummary(out, args.Json, InterruptedLine(done, files.size(), "file"));
     return ExitStatusOf(StopRequested());
 }

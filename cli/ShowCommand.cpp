@@ -1,29 +1,57 @@
 #include <exception>
+#include <optional>
 
 #include "cli/Commands.h"
 #include "cli/FileView.h"
+#include "cli/Platform.h"
 #include "operations/MarkingOps.h"
 
+namespace {
+
+// A file the walk opened is read through that open file alone: by then its
+// name may lead elsewhere.
+TFileView ViewOf(TWalkEntry& entry) {
+    if (!entry.Error.empty()) return ViewOfError(entry.Path, entry.Error);
+    try {
+        // A file damaged after its first colour map still shows that map.
+        if (entry.File)
+            return ViewOfSurvey(entry.Path,
+                                SurveyFile(entry.Path, std::move(*entry.File), {}, TOnDamage::KeepMapsFound));
+        return ViewOfSurvey(entry.Path, SurveyFile(entry.Path, {}, TIffAccess::ReadOnly, TOnDamage::KeepMapsFound));
+    } catch (const std::exception& e) {
+        return ViewOfError(entry.Path, e.what());
+    }
+}
+
+void PrintView(const TFileView& view, bool json, TOutput& out) {
+    out.Line(json ? JsonLine(ToJson(view)) : ShowLine(view));
+}
+
+}  // namespace
+
 int RunShow(const TShowArgs& args, TOutput& out) {
-    const std::vector<TWalkEntry> files = CollectFiles(args.Paths, args.Recursive, args.Extensions);
+    const std::vector<TArgumentName> paths = ExpandWildcards(args.Paths);
     int status = ExitDone;
-    out.StartProgress(files.size());
-    for (const TWalkEntry& entry : files) {
-        TFileView view;
-        if (!entry.Error.empty()) {
-            view = ViewOfError(entry.Path, entry.Error);
-        } else {
-            try {
-                view = ViewOfSurvey(entry.Path,
-                                    SurveyFile(entry.Path, {}, TIffAccess::ReadOnly, TOnDamage::KeepMapsFound));
-            } catch (const std::exception& e) {
-                view = ViewOfError(entry.Path, e.what());
+    // Files are shown as a walk meets them, so its total is not known before.
+    out.StartProgress(args.Recursive ? std::nullopt : std::optional<std::size_t>(paths.size()));
+    const TWalkVisit show = [&](TWalkEntry& entry) {
+        const TFileView view = ViewOf(entry);
+        if (Failed(view)) status = ExitFailed;
+        PrintView(view, args.Json, out);
+        out.Step();
+        if (out.Failed()) throw TReportLost{};
+    };
+    try {
+        for (const TArgumentName& path : paths) {
+            if (path.Error.empty()) {
+                WalkPath(path.Name, args.Recursive, args.Extensions, show);
+            } else {
+                TWalkEntry unmatched{path.Name, path.Error, std::nullopt};
+                show(unmatched);
             }
         }
-        if (Failed(view)) status = ExitFailed;
-        out.Line(args.Json ? JsonLine(ToJson(view)) : ShowLine(view));
-        out.Step();
-        if (out.Failed()) break;  // a report that cannot be written stops the run
+    } catch (const TReportLost&) {
+        // A report that cannot be written stops the run; the program tells why as it ends.
     }
     out.EndProgress();
     return status;

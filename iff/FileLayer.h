@@ -95,6 +95,7 @@ public:
     void Close();
 
 private:
+    friend class TFolder;  // opens the files of a walked folder through it
     explicit TFile(std::intptr_t handle) : handle_(handle) {}
     std::intptr_t handle_ = -1;  // a descriptor, or a Windows HANDLE; -1 for none
     TFileIdentity opened_;

@@ -9,6 +9,7 @@
 
 #include "iff/FileLayer.h"
 #include "iff/FileLayerCommon.h"
+#include "iff/FileLayerWin32.h"
 
 namespace {
 constexpr DWORD ErrorDiskQuotaExceeded = 1295;  // not in MinGW's headers
@@ -41,15 +42,12 @@ int IoCodeFromWin32Error(unsigned long err) {
     }
 }
 
-namespace {
-[[noreturn]] void RaiseWin32(DWORD err) { throw EInOutError(IoCodeFromWin32Error(err)); }
-[[noreturn]] void RaiseLastError() { RaiseWin32(GetLastError()); }
+void RaiseWin32(DWORD err) { throw EInOutError(IoCodeFromWin32Error(err)); }
+void RaiseLastError() { RaiseWin32(GetLastError()); }
 
+namespace {
 HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// Others may read, write, rename and delete the file while it is open, as
-// on POSIX systems.
-constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // A file opened to be written is shared with no other writer: Windows keeps
 // them out until it is closed, so that no one rewrites it between the read
 // that checks what a write goes over and the write. One that holds it open
@@ -58,18 +56,13 @@ constexpr DWORD ShareWithReaders = FILE_SHARE_READ | FILE_SHARE_DELETE;
 // A read or write call moves at most this much.
 constexpr std::size_t LargestCall = 1u << 30;
 
-struct TWideName {
-    std::wstring Path;
-    // A device (NUL, CON, COM1, a pipe, ...): its open alone may disturb it.
-    bool Device = false;
-};
-
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool IsDriveRoot(const std::wstring& text, std::size_t at) {
     const auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
     return text.size() >= at + 3 && letter(text[at]) && text[at + 1] == L':' && text[at + 2] == L'\\';
 }
+}  // namespace
 
 // The full UTF-16 name, or "Invalid filename" for a name that cannot be one.
 // Devices are told by the full name alone, without opening anything:
@@ -110,16 +103,12 @@ TWideName WideNameOf(const std::string& name) {
     return result;
 }
 
+namespace {
 std::int64_t NsSinceUnixEpoch(std::int64_t fileTime) {
     constexpr std::int64_t EpochAsFileTime = 116444736000000000;  // 1970-01-01 in 100 ns since 1601
     return (fileTime - EpochAsFileTime) * 100;
 }
-
-// What a handle tells of its file: its identity and its attributes.
-struct THandleFacts {
-    TFileIdentity Identity;
-    DWORD Attributes = 0;
-};
+}  // namespace
 
 THandleFacts FactsOf(HANDLE handle) {
     FILE_BASIC_INFO basic{};
@@ -153,22 +142,7 @@ THandleFacts FactsOf(HANDLE handle) {
     return facts;
 }
 
-// Closes on every path out of the caller.
-class THandle {
-public:
-    explicit THandle(HANDLE handle) : handle_(handle) {}
-    ~THandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-    HANDLE Get() const { return handle_; }
-    HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
-
-private:
-    HANDLE handle_;
-};
-
+namespace {
 // The identity through an open for attributes only: no data access, so no
 // sharing check either; links are followed, and a folder opens too.
 TFileIdentity IdentityThroughOpen(const std::wstring& path) {

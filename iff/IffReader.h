@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "iff/FileLayer.h"
 #include "iff/IffErrors.h"
@@ -43,6 +44,9 @@ constexpr TChunkId ChunkId(const char (&text)[5]) { return {text[0], text[1], te
 
 void IffInit();
 int IffOpen(const std::string& name, TIffAccess access = TIffAccess::ReadWrite);
+// A read-only slot on a file already open: every call confirms it through
+// its descriptor, never by name, so it reads that file and no other.
+int IffOpenFile(const std::string& name, TFile file);
 void IffClose(int slot);
 void IffRewind(int slot);
 bool IffNextChunk(int slot, TIffChunk& chunk);
@@ -90,6 +94,7 @@ class TIffSlotGuard {
 public:
     explicit TIffSlotGuard(const std::string& name, TIffAccess access = TIffAccess::ReadWrite)
         : slot_(IffOpen(name, access)) {}
+    TIffSlotGuard(const std::string& name, TFile file) : slot_(IffOpenFile(name, std::move(file))) {}
     ~TIffSlotGuard() { IffClose(slot_); }
     TIffSlotGuard(const TIffSlotGuard&) = delete;
     TIffSlotGuard& operator=(const TIffSlotGuard&) = delete;

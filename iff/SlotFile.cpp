@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,12 @@ bool Holds(TFile& file, std::int64_t at, const std::uint8_t* expected, std::size
 }  // namespace
 
 void TSlotFile::Confirm(const std::string& name, TFile::TMode mode) {
+    if (adopted_) {
+        // Closed after a failure, and not to be found again by name.
+        if (!file_) throw EInOutError(IoCodeFromErrno(EBADF));
+        now_ = file_->Identity();
+        return;
+    }
     if (file_) {
         const TFileIdentity named = IdentityOfName(name);
         if (named.Device == now_.Device && named.Inode == now_.Inode) {
@@ -41,6 +48,13 @@ void TSlotFile::Confirm(const std::string& name, TFile::TMode mode) {
     TFile file = TFile::OpenExisting(name, mode);
     now_ = file.OpenedIdentity();
     file_ = std::move(file);
+}
+
+void TSlotFile::Adopt(TFile file) {
+    Reset();
+    now_ = file.OpenedIdentity();
+    file_ = std::move(file);
+    adopted_ = true;
 }
 
 std::size_t TSlotFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
@@ -111,6 +125,7 @@ void TSlotFile::Drop() noexcept {
 
 void TSlotFile::Reset() noexcept {
     file_.reset();
+    adopted_ = false;
     now_ = {};
     ForgetScan();
 }

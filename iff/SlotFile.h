@@ -4,6 +4,9 @@
 // otherwise; contents are always read afresh. So every call acts on the file
 // the name denotes at that moment, as if it had opened it itself.
 //
+// A file handed in already open (Adopt) is confirmed through its descriptor
+// instead: it is the file, whatever its name denotes by now.
+//
 // Writes are held to more: bytes placed by a scan of one file must never
 // land in another. The slot keeps the stamp of the file as its scan saw it,
 // and a write goes only into that file, unchanged since but for the slot's
@@ -25,6 +28,8 @@ public:
     // Makes the descriptor refer to what name denotes now, opening it when
     // needed; raises EInOutError as an open would.
     void Confirm(const std::string& name, TFile::TMode mode);
+    // Takes a file its caller opened and confirmed; it is never opened again.
+    void Adopt(TFile file);
     // The file as this call's confirmation found it.
     const TFileIdentity& Now() const { return now_; }
     // Reads up to count bytes at offset, none past the confirmed end.
@@ -76,4 +81,5 @@ private:
     std::optional<TFileIdentity> scanned_;
     // The scan saw the file in two states, or a write found it changed.
     bool scanOutdated_ = false;
+    bool adopted_ = false;  // handed in open: confirmed through it, never by name
 };

@@ -34,6 +34,12 @@ int IffOpen(const std::string& name, TIffAccess access) {
     throw EIffReader_NoFreeFileHandles(NoFreeFileHandlesText(name));
 }
 
+int IffOpenFile(const std::string& name, TFile file) {
+    const int slot = IffOpen(name, TIffAccess::ReadOnly);
+    SlotFiles[slot].Adopt(std::move(file));
+    return slot;
+}
+
 void IffClose(int slot) {
     if (slot < 1 || slot > MaxIffSlots) return;
     IffSlots[slot] = FreeSlot();

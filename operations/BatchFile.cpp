@@ -149,10 +149,21 @@ TMarkRequest RequestForRecord(TFlagAction action, const TBatchRecord& record) {
 
 namespace {
 
+// On Windows a name that begins with two separators is absolute: \\?\ and
+// \\.\ names, and network names (\\server\share\...), none of which the
+// standard library there takes for one.
+bool IsAbsoluteName(std::string_view name) {
+#ifdef _WIN32
+    const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    if (name.size() >= 2 && isSeparator(name[0]) && isSeparator(name[1])) return true;
+#endif
+    return std::filesystem::path(name).is_absolute();
+}
+
 // A relative name belongs to the batch file's folder, never to the
 // program's working directory.
 std::string InBaseDir(std::string_view name, const std::string& baseDir) {
-    return std::filesystem::path(name).is_absolute() ? std::string(name) : baseDir + std::string(name);
+    return IsAbsoluteName(name) ? std::string(name) : baseDir + std::string(name);
 }
 
 }  // namespace

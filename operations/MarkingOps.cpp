@@ -94,6 +94,11 @@ TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick, TI
     return SurveySlot(guard.Slot(), tick, onDamage);
 }
 
+TPaletteSurvey SurveyFile(const std::string& name, TFile file, const TProgressTick& tick, TOnDamage onDamage) {
+    const TIffSlotGuard guard(name, std::move(file));
+    return SurveySlot(guard.Slot(), tick, onDamage);
+}
+
 TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request, const TReportStatus& report,
                            const TSaveOptions& options) {
     // A dry run writes nothing, so it can look at a file nobody may write.

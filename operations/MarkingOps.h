@@ -58,6 +58,9 @@ std::optional<TPaletteMark> ReadFileMark(const std::string& name);
 // All colour maps, read only; a stop request raises EStopRequest_Interrupted.
 TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick = {},
                           TIffAccess access = TIffAccess::ReadWrite, TOnDamage onDamage = TOnDamage::Raise);
+// The same of a file already open, read through it alone; name names it in messages.
+TPaletteSurvey SurveyFile(const std::string& name, TFile file, const TProgressTick& tick = {},
+                          TOnDamage onDamage = TOnDamage::Raise);
 
 struct TSaveOptions {
     bool DryRun = false;  // find and report what would be written, write nothing; opens read-only

@@ -21,20 +21,21 @@ protected:
 
 #ifndef _WIN32
 // Through a pseudo-terminal, which the tests make on Linux only.
-TEST_F(ProgressTest, OnATerminalItCountsTheFilesDoneOfAll) {
-    const std::vector<std::vector<std::string>> commands = {
-        {"show", files[0], files[1], files[2]},
-        {"show", "--recursive", dir.Path()},
-        {"set", "--dry-run", "--texture", files[0], files[1], files[2]},
-        {"batch", "--dry-run", batch},
+TEST_F(ProgressTest, OnATerminalItCountsTheFilesDoneOfAllWhereTheTotalIsKnown) {
+    // The first file always draws the line. A walk shows files as it meets
+    // them, so its total is not known before.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> commands = {
+        {{"show", files[0], files[1], files[2]}, "\r1/3 files"},
+        {{"show", "--recursive", dir.Path()}, "\r1 files"},
+        {{"set", "--dry-run", "--texture", files[0], files[1], files[2]}, "\r1/3 files"},
+        {{"batch", "--dry-run", batch}, "\r1/3 files"},
     };
-    for (const auto& args : commands) {
+    for (const auto& [args, first] : commands) {
         const TCliRun run = RunCli(args, {.WorkingDir = {}, .ErrOnTerminal = true});
-        EXPECT_EQ(run.Status, 0) << args[0] << run.Err;
-        // The first file always draws the line; the total is known before.
-        EXPECT_NE(run.Err.find("1/3 files"), std::string::npos) << args[0] << ": " << run.Err;
-        EXPECT_GE(run.OutLines().size(), 3u) << args[0];
-        EXPECT_EQ(run.Out.find("/3 files"), std::string::npos) << args[0] << ": " << run.Out;
+        EXPECT_EQ(run.Status, 0) << args[1] << run.Err;
+        EXPECT_NE(run.Err.find(first), std::string::npos) << args[1] << ": " << run.Err;
+        EXPECT_GE(run.OutLines().size(), 3u) << args[1];
+        EXPECT_EQ(run.Out.find(" files"), std::string::npos) << args[1] << ": " << run.Out;
     }
 }
 #endif

@@ -1,8 +1,10 @@
-// show --recursive: nested folders, extensions in any case, links to folders
-// not followed (so a loop of links ends), and failures that do not stop it.
+// show --recursive: nested folders, extensions in any case, no link below a
+// walked folder followed (so a loop of links ends, and nothing outside the
+// tree is read), and failures that do not stop it.
 // Wine makes no symbolic links or junctions, so the links are Linux cases.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -13,12 +15,6 @@
 #include "TempDir.h"
 
 namespace {
-
-#ifdef _WIN32
-constexpr bool Links = false;
-#else
-constexpr bool Links = true;
-#endif
 
 class WalkTest : public testing::Test {
 protected:
@@ -35,8 +31,13 @@ protected:
 #ifndef _WIN32
         Link("..", "root/sub/loop");         // a loop: the walk must end
         Link("sub", "root/folder.pal");      // a link to a folder: neither walked nor shown
-        Link("sub/e.pal", "root/link.pal");  // a link to a file: shown
-        Link("self.pal", "root/self.pal");   // a link to itself: fails, the walk goes on
+        Link("sub/e.pal", "root/link.pal");  // a link to a file: not shown either
+        Link("self.pal", "root/self.pal");   // a link to itself: not even looked at
+        outside.Write("secret.pal", FixtureNamed("texture.pal").Bytes);
+        Link(outside.PathOf("secret.pal"), "root/outside.pal");
+        Link(outside.Path(), "root/sub/outside");
+        // Refused without being opened, which would disturb it; nothing writes to it.
+        ASSERT_EQ(::mkfifo(PathOf("root/fifo.pal").c_str(), 0600), 0);
 #endif
     }
     void Put(const std::string& name, const std::string& fixture) {
@@ -53,27 +54,21 @@ protected:
         return PathOf(name) + ": " + FixtureNamed(fixture).Line;
     }
     TempDir dir;
+    TempDir outside;
 };
 
-TEST_F(WalkTest, WalksNestedFoldersInNameOrderWithoutFollowingLinksToFolders) {
+TEST_F(WalkTest, WalksNestedFoldersInNameOrderWithoutFollowingLinks) {
     const TFolderState before = FolderState(dir.Path());
     const TCliRun run = RunCli({"show", "--recursive", PathOf("root")});
-    EXPECT_EQ(run.Status, 1);  // broken.pal, and self.pal
+    EXPECT_EQ(run.Status, 1);  // broken.pal, and the FIFO
     std::vector<std::string> expected{Shown("root/B.PAL", "effect.pal"), Shown("root/a.pal", "texture.pal")};
-    if (Links) expected.push_back(Shown("root/link.pal", "plain.pal"));
-    const std::size_t self = expected.size();
-    if (Links) expected.push_back("(self.pal)");
-    expected.push_back(Shown("root/sub/deeper/broken.pal", "cut-header.pal"));
-    expected.push_back(Shown("root/sub/deeper/f.pAl", "hires.pal"));
-    expected.push_back(Shown("root/sub/e.pal", "plain.pal"));
-    auto lines = run.OutLines();
-    ASSERT_EQ(lines.size(), expected.size()) << run.Out;
-    if (Links) {
-        // Whatever error the system gives for a link to itself.
-        EXPECT_TRUE(lines[self].starts_with(PathOf("root/self.pal") + ": error: ")) << lines[self];
-        lines[self] = "(self.pal)";
-    }
-    EXPECT_EQ(lines, expected);
+#ifndef _WIN32
+    expected.push_back(PathOf("root/fifo.pal") + ": error: File access denied");
+#endif
+    for (const std::string& line : {Shown("root/sub/deeper/broken.pal", "cut-header.pal"),
+                                    Shown("root/sub/deeper/f.pAl", "hires.pal"), Shown("root/sub/e.pal", "plain.pal")})
+        expected.push_back(line);
+    EXPECT_EQ(run.OutLines(), expected);
     EXPECT_EQ(FolderState(dir.Path()), before);
 }
 
@@ -88,11 +83,12 @@ TEST_F(WalkTest, ExtensionsAreAListInAnyCaseWithOrWithoutTheDot) {
     using V = std::vector<std::string>;
     EXPECT_EQ(files("IFF"), V({"d.iff"}));
     EXPECT_EQ(files(".iff,TXT"), V({"c.Pal.txt", "d.iff", "notes.txt"}));
-    if (Links)
-        EXPECT_EQ(files("pal,iff"),
-                  V({"B.PAL", "a.pal", "d.iff", "link.pal", "self.pal", "broken.pal", "f.pAl", "e.pal"}));
-    else
-        EXPECT_EQ(files("pal,iff"), V({"B.PAL", "a.pal", "d.iff", "broken.pal", "f.pAl", "e.pal"}));
+    V walked{"B.PAL", "a.pal", "d.iff"};
+#ifndef _WIN32
+    walked.push_back("fifo.pal");
+#endif
+    walked.insert(walked.end(), {"broken.pal", "f.pAl", "e.pal"});
+    EXPECT_EQ(files("pal,iff"), walked);
     EXPECT_EQ(files("png"), V({}));
 }
 

@@ -104,7 +104,25 @@ TEST_F(RunBatchTest, BackslashesSeparateFoldersWhenTheNameAsGivenDenotesNoFile) 
               events.end());
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Names from the root of a namespace, or on another machine, are absolute:
+// nothing is put in front of them.
+TEST_F(RunBatchTest, LongDeviceAndNetworkNamesAreAbsolute) {
+    const std::string palette = dir.Write("a.pal", PaletteFile(1, 2, 3));
+    const std::string base = dir.BaseDir();
+    for (const std::string& name : {"\\\\?\\" + palette, "//?/" + palette}) {
+        const TResolvedName resolved = ResolveRecordName(name, base);
+        EXPECT_EQ(resolved.Path, name);
+        EXPECT_TRUE(resolved.Exists) << name;
+    }
+    for (const std::string& name : {"\\\\.\\" + palette, std::string("\\\\server\\share\\a.pal")})
+        EXPECT_EQ(ResolveRecordName(name, base).Path, name);
+
+    const auto events = Run("1 0 \\\\?\\" + palette + "\n");
+    EXPECT_NE(std::find(events.begin(), events.end(), "saved \\\\?\\" + palette), events.end());
+    EXPECT_EQ(ReadWholeFile(palette).substr(20, 3), std::string("\x5F\x10\x00", 3));
+}
+#else
 // Where a backslash is no separator, a file may have one in its name.
 TEST_F(RunBatchTest, AFileWhoseOwnNameHoldsABackslashWinsOverTheFolderReading) {
     dir.Write("sub\\b.pal", "");
