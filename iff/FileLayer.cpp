@@ -54,6 +54,7 @@ int IoCodeFromErrno(int err) {
 
 namespace {
 std::uint64_t ReadBytesAsked = 0;
+std::uint64_t SystemCalls = 0;
 
 TFileFault& Fault() {
     static TFileFault fault;
@@ -69,6 +70,11 @@ void NoteReadBytesAsked(std::size_t count) { ReadBytesAsked += count; }
 
 std::uint64_t ReadBytesAskedForTests() { return ReadBytesAsked; }
 void ResetReadBytesAskedForTests() { ReadBytesAsked = 0; }
+
+void NoteSystemCall() { ++SystemCalls; }
+
+std::uint64_t SystemCallsForTests() { return SystemCalls; }
+void ResetSystemCallsForTests() { SystemCalls = 0; }
 
 void CheckFileName(const std::string& name) {
     if (name.empty() || name.find('\0') != std::string::npos) throw EInOutError(3);

@@ -65,6 +65,11 @@ TFileIdentity IdentityOfName(const std::string& name);
 // test or a benchmark can tell how much a job reads.
 std::uint64_t ReadBytesAskedForTests();
 void ResetReadBytesAskedForTests();
+// Test hook: the system calls the layer made since the last reset (a look
+// at a name, an open, an fstat, a read, a write, a close, ...), so that a
+// test can tell what a job costs the system per file.
+std::uint64_t SystemCallsForTests();
+void ResetSystemCallsForTests();
 
 // One open file. Only regular files are opened: the name is looked at first,
 // and anything else is refused with "File access denied" without being

@@ -10,6 +10,8 @@
 int InjectedFileError(TFileCall call, std::size_t& count);
 // Counts bytes asked of a read call, for ReadBytesAskedForTests.
 void NoteReadBytesAsked(std::size_t count);
+// Counts one system call, for SystemCallsForTests.
+void NoteSystemCall();
 // Raises "Invalid filename" for a name no file can have: empty, or holding a
 // NUL byte (which would denote a shorter name, not this one).
 void CheckFileName(const std::string& name);

@@ -21,6 +21,7 @@ bool FolderOfNameExists(const std::string& name) {
     if (slash == std::string::npos) return true;  // the working folder
     const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
     struct stat st {};
+    NoteSystemCall();
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -42,11 +43,17 @@ TFileIdentity IdentityOf(const struct stat& st) {
 }
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+void CloseQuietly(std::intptr_t handle) {
+    NoteSystemCall();
+    ::close(Descriptor(handle));
+}
 }  // namespace
 
 TFileIdentity IdentityOfName(const std::string& name) {
     CheckFileName(name);
     struct stat st {};
+    NoteSystemCall();
     if (::stat(name.c_str(), &st) != 0) RaiseNameError(name);
     return IdentityOf(st);
 }
@@ -61,6 +68,7 @@ TFile TFile::OpenExisting(const std::string& name, TMode mode) {
         std::size_t none = 0;
         if (const int err = InjectedFileError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
         // O_NONBLOCK still, in case a FIFO takes the name after the look.
+        NoteSystemCall();
         const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) RaiseNameError(name);
         TFile file(fd);
@@ -74,7 +82,7 @@ TFile::TFile(TFile&& other) noexcept : handle_(std::exchange(other.handle_, -1))
 
 TFile& TFile::operator=(TFile&& other) noexcept {
     if (this != &other) {
-        if (handle_ >= 0) ::close(Descriptor(handle_));
+        if (handle_ >= 0) CloseQuietly(handle_);
         handle_ = std::exchange(other.handle_, -1);
         opened_ = other.opened_;
     }
@@ -82,7 +90,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
 }
 
 TFile::~TFile() {
-    if (handle_ >= 0) ::close(Descriptor(handle_));
+    if (handle_ >= 0) CloseQuietly(handle_);
 }
 
 std::size_t TFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
@@ -92,6 +100,7 @@ std::size_t TFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t co
         if (const int err = InjectedFileError(TFileCall::Read, ask)) throw EInOutError(IoCodeFromErrno(err));
         if (ask == 0) break;
         NoteReadBytesAsked(ask);
+        NoteSystemCall();
         const ssize_t n =
             ::pread(Descriptor(handle_), static_cast<char*>(buffer) + done, ask, offset + static_cast<off_t>(done));
         if (n < 0) {
@@ -110,6 +119,7 @@ void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
         std::size_t ask = count - done;
         if (const int err = InjectedFileError(TFileCall::Write, ask)) throw EInOutError(IoCodeFromErrno(err));
         if (ask == 0) throw EInOutError(IoDiskFull);
+        NoteSystemCall();
         const ssize_t n = ::pwrite(Descriptor(handle_), static_cast<const char*>(buffer) + done, ask,
                                    offset + static_cast<off_t>(done));
         if (n < 0) {
@@ -123,18 +133,21 @@ void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
 
 TFileIdentity TFile::Identity() {
     struct stat st {};
+    NoteSystemCall();
     if (::fstat(Descriptor(handle_), &st) != 0) RaiseErrno();
     return IdentityOf(st);
 }
 
 void TFile::Close() {
     const std::intptr_t handle = std::exchange(handle_, -1);
+    if (handle >= 0) NoteSystemCall();
     if (handle >= 0 && ::close(Descriptor(handle)) != 0 && errno != EINTR) RaiseErrno();
 }
 
 bool FileExists(const std::string& name) {
-    struct stat st {};
     // A name with a NUL byte in it denotes no file at all, not a shorter name.
-    return !name.empty() && name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0 &&
-           S_ISREG(st.st_mode);
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    struct stat st {};
+    NoteSystemCall();
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

@@ -48,6 +48,11 @@ void RaiseLastError() { RaiseWin32(GetLastError()); }
 namespace {
 HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+void CloseQuietly(std::intptr_t handle) {
+    NoteSystemCall();
+    CloseHandle(HandleOf(handle));
+}
+
 // A file opened to be written is shared with no other writer: Windows keeps
 // them out until it is closed, so that no one rewrites it between the read
 // that checks what a write goes over and the write. One that holds it open
@@ -113,6 +118,8 @@ std::int64_t NsSinceUnixEpoch(std::int64_t fileTime) {
 THandleFacts FactsOf(HANDLE handle) {
     FILE_BASIC_INFO basic{};
     FILE_STANDARD_INFO standard{};
+    NoteSystemCall();
+    NoteSystemCall();
     if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
         !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
         RaiseLastError();
@@ -120,6 +127,7 @@ THandleFacts FactsOf(HANDLE handle) {
     TFileIdentity& id = facts.Identity;
     // The 128-bit id: on ReFS the 64-bit file index is not unique.
     FILE_ID_INFO fileId{};
+    NoteSystemCall();
     if (GetFileInformationByHandleEx(handle, FileIdInfo, &fileId, sizeof fileId)) {
         std::uint64_t halves[2];
         static_assert(sizeof halves == sizeof fileId.FileId.Identifier);
@@ -129,6 +137,7 @@ THandleFacts FactsOf(HANDLE handle) {
     } else {
         // Before Windows 8.
         BY_HANDLE_FILE_INFORMATION info{};
+        NoteSystemCall();
         if (!GetFileInformationByHandle(handle, &info)) RaiseLastError();
         id.Device = info.dwVolumeSerialNumber;
         id.Inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
@@ -137,6 +146,7 @@ THandleFacts FactsOf(HANDLE handle) {
     id.ModifiedNs = NsSinceUnixEpoch(basic.LastWriteTime.QuadPart);
     // Moves also when the file is renamed or its attributes change.
     id.ChangedNs = NsSinceUnixEpoch(basic.ChangeTime.QuadPart);
+    NoteSystemCall();
     id.Regular = GetFileType(handle) == FILE_TYPE_DISK && !standard.Directory;
     facts.Attributes = basic.FileAttributes;
     return facts;
@@ -146,6 +156,7 @@ namespace {
 // The identity through an open for attributes only: no data access, so no
 // sharing check either; links are followed, and a folder opens too.
 TFileIdentity IdentityThroughOpen(const std::wstring& path) {
+    NoteSystemCall();
     const THandle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (handle.Get() == INVALID_HANDLE_VALUE) RaiseLastError();
@@ -165,6 +176,7 @@ TFile TFile::OpenExisting(const std::string& name, TMode mode) {
     // and the open: devices and pipes live outside the file system.
     const TWideName wide = WideNameOf(name);
     if (wide.Device) throw EInOutError(5);
+    NoteSystemCall();
     const DWORD attributes = GetFileAttributesW(wide.Path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) RaiseLastError();
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw EInOutError(5);
@@ -173,6 +185,7 @@ TFile TFile::OpenExisting(const std::string& name, TMode mode) {
 
     const bool writing = mode == TMode::ReadWrite;
     const DWORD access = writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    NoteSystemCall();
     THandle handle(CreateFileW(wide.Path.c_str(), access, writing ? ShareWithReaders : ShareAll, nullptr, OPEN_EXISTING,
                                0, nullptr));
     if (handle.Get() == INVALID_HANDLE_VALUE) RaiseLastError();
@@ -191,7 +204,7 @@ TFile::TFile(TFile&& other) noexcept : handle_(std::exchange(other.handle_, -1))
 
 TFile& TFile::operator=(TFile&& other) noexcept {
     if (this != &other) {
-        if (handle_ != -1) CloseHandle(HandleOf(handle_));
+        if (handle_ != -1) CloseQuietly(handle_);
         handle_ = std::exchange(other.handle_, -1);
         opened_ = other.opened_;
     }
@@ -199,7 +212,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
 }
 
 TFile::~TFile() {
-    if (handle_ != -1) CloseHandle(HandleOf(handle_));
+    if (handle_ != -1) CloseQuietly(handle_);
 }
 
 namespace {
@@ -221,6 +234,7 @@ std::size_t TFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t co
         NoteReadBytesAsked(ask);
         OVERLAPPED where = At(offset + static_cast<std::int64_t>(done));
         DWORD got = 0;
+        NoteSystemCall();
         if (!ReadFile(HandleOf(handle_), static_cast<char*>(buffer) + done,
                       static_cast<DWORD>(std::min(ask, LargestCall)), &got, &where)) {
             const DWORD err = GetLastError();
@@ -241,6 +255,7 @@ void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
         if (ask == 0) throw EInOutError(IoDiskFull);
         OVERLAPPED where = At(offset + static_cast<std::int64_t>(done));
         DWORD put = 0;
+        NoteSystemCall();
         if (!WriteFile(HandleOf(handle_), static_cast<const char*>(buffer) + done,
                        static_cast<DWORD>(std::min(ask, LargestCall)), &put, &where))
             RaiseLastError();
@@ -253,6 +268,7 @@ TFileIdentity TFile::Identity() { return FactsOf(HandleOf(handle_)).Identity; }
 
 void TFile::Close() {
     const std::intptr_t handle = std::exchange(handle_, -1);
+    if (handle != -1) NoteSystemCall();
     if (handle != -1 && !CloseHandle(HandleOf(handle))) RaiseLastError();
 }
 
@@ -260,6 +276,7 @@ bool FileExists(const std::string& name) {
     try {
         const TWideName wide = WideNameOf(name);
         if (wide.Device) return false;
+        NoteSystemCall();
         const DWORD attributes = GetFileAttributesW(wide.Path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
         // A link's attributes are its own: what it leads to decides.

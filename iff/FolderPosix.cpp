@@ -119,11 +119,13 @@ TFile TFolder::OpenFile(const std::string& name) const {
     // One more try settles an ordinary replacement between the look and the open.
     for (int attempt = 0;; ++attempt) {
         struct stat looked {};
+        NoteSystemCall();
         if (::fstatat(folder, name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno();
         if (!S_ISREG(looked.st_mode)) throw EInOutError(5);
         std::size_t none = 0;
         if (const int err = InjectedFileError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
         // O_NONBLOCK still, in case a FIFO takes the name after the look.
+        NoteSystemCall();
         const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ELOOP) throw EInOutError(5);  // a link took the name

@@ -144,6 +144,7 @@ TFile TFolder::OpenFile(const std::string& name) const {
     if (const int err = InjectedFileError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
     // Devices and pipes live outside the file system, so nothing but a file,
     // a folder or a reparse point can be met here; the open of a folder fails.
+    NoteSystemCall();
     THandle handle(CreateFileW(path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (handle.Get() == INVALID_HANDLE_VALUE) RaiseLastError();
