@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -78,7 +79,10 @@ class TFile {
 public:
     enum class TMode { ReadWrite, ReadOnly };
 
-    static TFile OpenExisting(const std::string& name, TMode mode = TMode::ReadWrite);
+    // `looked`: what RegularFileLook(name) gave just before, to stand for
+    // the open's own look; the open confirms it all the same.
+    static TFile OpenExisting(const std::string& name, TMode mode = TMode::ReadWrite,
+                              const TFileIdentity* looked = nullptr);
 
     TFile(TFile&& other) noexcept;
     TFile& operator=(TFile&& other) noexcept;
@@ -108,3 +112,6 @@ private:
 
 // True when the name denotes an existing regular file (a folder does not count).
 bool FileExists(const std::string& name);
+// The same look, keeping what it saw for an open to follow: nullopt unless
+// the name denotes an existing regular file.
+std::optional<TFileIdentity> RegularFileLook(const std::string& name);

@@ -58,13 +58,14 @@ TFileIdentity IdentityOfName(const std::string& name) {
     return IdentityOf(st);
 }
 
-TFile TFile::OpenExisting(const std::string& name, TMode mode) {
+TFile TFile::OpenExisting(const std::string& name, TMode mode, const TFileIdentity* looked) {
     const int access = mode == TMode::ReadWrite ? O_RDWR : O_RDONLY;
     // A rename between the look and the open can put another file under the
     // name; one more try settles an ordinary replacement.
     for (int attempt = 0;; ++attempt) {
-        const TFileIdentity looked = IdentityOfName(name);
-        if (!looked.Regular) throw EInOutError(5);
+        // A retry looks afresh.
+        const TFileIdentity look = looked && attempt == 0 ? *looked : IdentityOfName(name);
+        if (!look.Regular) throw EInOutError(5);
         std::size_t none = 0;
         if (const int err = InjectedFileError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
         // O_NONBLOCK still, in case a FIFO takes the name after the look.
@@ -73,7 +74,7 @@ TFile TFile::OpenExisting(const std::string& name, TMode mode) {
         if (fd < 0) RaiseNameError(name);
         TFile file(fd);
         file.opened_ = file.Identity();
-        if (file.opened_.Device == looked.Device && file.opened_.Inode == looked.Inode) return file;
+        if (file.opened_.Regular && file.opened_.Device == look.Device && file.opened_.Inode == look.Inode) return file;
         if (attempt == 1) throw EInOutError(5);
     }
 }
@@ -144,10 +145,13 @@ void TFile::Close() {
     if (handle >= 0 && ::close(Descriptor(handle)) != 0 && errno != EINTR) RaiseErrno();
 }
 
-bool FileExists(const std::string& name) {
+bool FileExists(const std::string& name) { return RegularFileLook(name).has_value(); }
+
+std::optional<TFileIdentity> RegularFileLook(const std::string& name) {
     // A name with a NUL byte in it denotes no file at all, not a shorter name.
-    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
     struct stat st {};
     NoteSystemCall();
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return IdentityOf(st);
 }

@@ -170,16 +170,18 @@ TFileIdentity IdentityOfName(const std::string& name) {
     return IdentityThroughOpen(wide.Path);
 }
 
-TFile TFile::OpenExisting(const std::string& name, TMode mode) {
+TFile TFile::OpenExisting(const std::string& name, TMode mode, const TFileIdentity* looked) {
     // Devices by their name and folders by their attributes are refused
     // before any open. Nothing else can take a file's name between the look
     // and the open: devices and pipes live outside the file system.
     const TWideName wide = WideNameOf(name);
     if (wide.Device) throw EInOutError(5);
-    NoteSystemCall();
-    const DWORD attributes = GetFileAttributesW(wide.Path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) RaiseLastError();
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw EInOutError(5);
+    if (!looked || !looked->Regular) {
+        NoteSystemCall();
+        const DWORD attributes = GetFileAttributesW(wide.Path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) RaiseLastError();
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw EInOutError(5);
+    }
     std::size_t none = 0;
     if (const int err = InjectedFileError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
 
@@ -264,7 +266,22 @@ void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
     }
 }
 
-TFileIdentity TFile::Identity() { return FactsOf(HandleOf(handle_)).Identity; }
+TFileIdentity TFile::Identity() {
+    // A handle cannot change its file: its id and volume are the open's, and
+    // only its state is asked again (the volume's serial is slow to get).
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    NoteSystemCall();
+    NoteSystemCall();
+    if (!GetFileInformationByHandleEx(HandleOf(handle_), FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(HandleOf(handle_), FileStandardInfo, &standard, sizeof standard))
+        RaiseLastError();
+    TFileIdentity id = opened_;
+    id.Size = standard.EndOfFile.QuadPart;
+    id.ModifiedNs = NsSinceUnixEpoch(basic.LastWriteTime.QuadPart);
+    id.ChangedNs = NsSinceUnixEpoch(basic.ChangeTime.QuadPart);
+    return id;
+}
 
 void TFile::Close() {
     const std::intptr_t handle = std::exchange(handle_, -1);
@@ -272,17 +289,23 @@ void TFile::Close() {
     if (handle != -1 && !CloseHandle(HandleOf(handle))) RaiseLastError();
 }
 
-bool FileExists(const std::string& name) {
+bool FileExists(const std::string& name) { return RegularFileLook(name).has_value(); }
+
+// Windows tells devices by name and the open confirms nothing by id, so the
+// look keeps only that the name denotes a regular file.
+std::optional<TFileIdentity> RegularFileLook(const std::string& name) {
+    TFileIdentity regular;
+    regular.Regular = true;
     try {
         const TWideName wide = WideNameOf(name);
-        if (wide.Device) return false;
+        if (wide.Device) return std::nullopt;
         NoteSystemCall();
         const DWORD attributes = GetFileAttributesW(wide.Path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
         // A link's attributes are its own: what it leads to decides.
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return IdentityThroughOpen(wide.Path).Regular;
-        return true;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !IdentityThroughOpen(wide.Path).Regular) return std::nullopt;
+        return regular;
     } catch (const EInOutError&) {
-        return false;  // no name a file can have, or a link that leads nowhere
+        return std::nullopt;  // no name a file can have, or a link that leads nowhere
     }
 }

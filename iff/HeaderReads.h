@@ -1,7 +1,8 @@
 // The bytes one scanning call reads for its walk over chunk headers. It
 // lives for that call only; its reads start at one header and grow as the
 // walk goes on, never sized from a number in the file, so a walk asks of
-// its read calls not much more than the part of the file it crosses.
+// its read calls not much more than the part of the file it crosses. A
+// file held for its operation serves them out of the block it keeps.
 #pragma once
 
 #include <cstddef>

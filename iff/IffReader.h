@@ -47,6 +47,12 @@ int IffOpen(const std::string& name, TIffAccess access = TIffAccess::ReadWrite);
 // A read-only slot on a file already open: every call confirms it through
 // its descriptor, never by name, so it reads that file and no other.
 int IffOpenFile(const std::string& name, TFile file);
+// A slot for one operation: its file is opened at the first call, confirmed
+// then, and held until IffClose; no call looks the name up again, and the
+// headers are read in blocks kept until IffClose. `looked` is a look the
+// caller made at the name just before (RegularFileLook), or nullptr.
+int IffOpenHeld(const std::string& name, TIffAccess access = TIffAccess::ReadWrite,
+                const TFileIdentity* looked = nullptr);
 void IffClose(int slot);
 void IffRewind(int slot);
 bool IffNextChunk(int slot, TIffChunk& chunk);
@@ -95,6 +101,12 @@ public:
     explicit TIffSlotGuard(const std::string& name, TIffAccess access = TIffAccess::ReadWrite)
         : slot_(IffOpen(name, access)) {}
     TIffSlotGuard(const std::string& name, TFile file) : slot_(IffOpenFile(name, std::move(file))) {}
+    // A held slot (IffOpenHeld).
+    struct THeld {
+        TIffAccess Access = TIffAccess::ReadWrite;
+        const TFileIdentity* Looked = nullptr;
+    };
+    TIffSlotGuard(const std::string& name, THeld held) : slot_(IffOpenHeld(name, held.Access, held.Looked)) {}
     ~TIffSlotGuard() { IffClose(slot_); }
     TIffSlotGuard(const TIffSlotGuard&) = delete;
     TIffSlotGuard& operator=(const TIffSlotGuard&) = delete;

@@ -28,10 +28,14 @@ bool Holds(TFile& file, std::int64_t at, const std::uint8_t* expected, std::size
 }  // namespace
 
 void TSlotFile::Confirm(const std::string& name, TFile::TMode mode) {
-    if (adopted_) {
-        // Closed after a failure, and not to be found again by name.
-        if (!file_) throw EInOutError(IoCodeFromErrno(EBADF));
-        now_ = file_->Identity();
+    if (held_) {
+        if (file_) return;
+        // Given back after a failure, and not to be found again by name.
+        if (adopted_ || !looked_) throw EInOutError(IoCodeFromErrno(EBADF));
+        TFile file = TFile::OpenExisting(name, mode, looked_->Regular ? &*looked_ : nullptr);
+        looked_.reset();
+        now_ = file.OpenedIdentity();
+        file_ = std::move(file);
         return;
     }
     if (file_) {
@@ -55,12 +59,57 @@ void TSlotFile::Adopt(TFile file) {
     now_ = file.OpenedIdentity();
     file_ = std::move(file);
     adopted_ = true;
+    held_ = true;
+}
+
+void TSlotFile::Hold(const TFileIdentity* looked) {
+    Reset();
+    held_ = true;
+    // Regular false: no look to stand for the open's own.
+    looked_ = looked ? *looked : TFileIdentity{};
+}
+
+std::optional<std::size_t> TSlotFile::HeldBytes(std::int64_t start, std::size_t want, const unsigned char*& bytes) {
+    if (!held_) return std::nullopt;
+    const std::int64_t blockEnd = blockFrom_ + static_cast<std::int64_t>(blockUsed_);
+    const bool covered = blockFilled_ && start >= blockFrom_ &&
+                         (start + static_cast<std::int64_t>(want) <= blockEnd || blockReachesEnd_);
+    if (!covered) {
+        // Sized from the size the open confirmed, never from a number in the file.
+        const std::int64_t left = std::max<std::int64_t>(0, now_.Size - start);
+        const auto ask = static_cast<std::size_t>(std::min<std::int64_t>(left, BlockLength));
+        if (!block_) block_.reset(new unsigned char[BlockLength]);  // only bytes that arrive are looked at
+        blockFilled_ = false;                                       // nothing valid if the read raises
+        blockUsed_ = ask == 0 ? 0 : file_->ReadCounted(start, block_.get(), ask);
+        blockFrom_ = start;
+        blockReachesEnd_ = blockUsed_ < ask || start + static_cast<std::int64_t>(blockUsed_) >= now_.Size;
+        blockFilled_ = true;
+    }
+    const std::int64_t left = blockFrom_ + static_cast<std::int64_t>(blockUsed_) - start;
+    bytes = block_.get() + (left > 0 ? start - blockFrom_ : 0);
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(left, 0, static_cast<std::int64_t>(want)));
+}
+
+void TSlotFile::NoteWritten(std::int64_t offset, const void* buffer, std::size_t count) {
+    if (!blockFilled_) return;
+    const std::int64_t from = std::max(offset, blockFrom_);
+    const std::int64_t to =
+        std::min(offset + static_cast<std::int64_t>(count), blockFrom_ + static_cast<std::int64_t>(blockUsed_));
+    if (from < to)
+        std::memcpy(block_.get() + (from - blockFrom_), static_cast<const unsigned char*>(buffer) + (from - offset),
+                    static_cast<std::size_t>(to - from));
 }
 
 std::size_t TSlotFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
     const std::int64_t left = std::max<std::int64_t>(0, now_.Size - offset);
     const auto ask = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(count)));
-    return ask == 0 ? 0 : file_->ReadCounted(offset, buffer, ask);
+    if (ask == 0) return 0;
+    if (held_ && blockFilled_ && offset >= blockFrom_ &&
+        offset + static_cast<std::int64_t>(ask) <= blockFrom_ + static_cast<std::int64_t>(blockUsed_)) {
+        std::memcpy(buffer, block_.get() + (offset - blockFrom_), ask);
+        return ask;
+    }
+    return file_->ReadCounted(offset, buffer, ask);
 }
 
 void TSlotFile::NoteScanned() {
@@ -80,8 +129,15 @@ void TSlotFile::RequireScan(const std::string& name) const {
     if (!scanned_) throw EIffReader_FileChanged(NotScannedText(name));
 }
 
-void TSlotFile::RequireAsScanned(const std::string& name) const {
+void TSlotFile::RequireAsScanned(const std::string& name) {
     RequireScan(name);
+    if (held_ && file_) {
+        if (stampDue_) scanned_ = file_->Identity();
+        stampDue_ = false;
+        // Once by name for a file opened by name: one the name no longer
+        // denotes is not written on, as it never was.
+        now_ = adopted_ ? file_->Identity() : IdentityOfName(name);
+    }
     if (scanOutdated_ || *scanned_ != now_) throw EIffReader_FileChanged(FileChangedText(name));
 }
 
@@ -94,9 +150,18 @@ void TSlotFile::Write(std::int64_t offset, const void* buffer, const void* befor
         // Through the same descriptor: the name may denote another file by now.
         try {
             file_->Write(offset, before, count);
+            NoteWritten(offset, before, count);
             scanned_ = now_ = file_->Identity();
         } catch (...) {}
         throw;
+    }
+    NoteWritten(offset, buffer, count);
+    if (held_) {
+        // Nothing but this operation's own code runs before its next write,
+        // which takes the stamp first; one that writes once never needs it.
+        stampDue_ = true;
+        now_.Size = std::max(now_.Size, offset + static_cast<std::int64_t>(count));
+        return;
     }
     scanned_ = now_ = file_->Identity();
 }
@@ -115,17 +180,25 @@ bool TSlotFile::PutBack(std::int64_t at, const std::uint8_t* written, std::size_
                         std::size_t count) {
     TFile* target = file_ && fileWritten_ ? &*file_ : writtenBefore_ ? &*writtenBefore_ : nullptr;
     if (!target || !Holds(*target, at, written, length)) return false;
-    target->Write(at + static_cast<std::int64_t>(length - count), before, count);
+    const std::int64_t offset = at + static_cast<std::int64_t>(length - count);
+    target->Write(offset, before, count);
+    if (file_ && target == &*file_) NoteWritten(offset, before, count);
     return true;
 }
 
 void TSlotFile::Drop() noexcept {
-    if (!fileWritten_) file_.reset();
+    // A held file stays open to the end of its operation, never opened twice.
+    if (!fileWritten_ && !held_) file_.reset();
 }
 
 void TSlotFile::Reset() noexcept {
     file_.reset();
     adopted_ = false;
+    held_ = false;
+    looked_.reset();
+    stampDue_ = false;
+    blockFilled_ = false;
+    blockUsed_ = 0;
     now_ = {};
     ForgetScan();
 }

@@ -4,8 +4,11 @@
 // otherwise; contents are always read afresh. So every call acts on the file
 // the name denotes at that moment, as if it had opened it itself.
 //
-// A file handed in already open (Adopt) is confirmed through its descriptor
-// instead: it is the file, whatever its name denotes by now.
+// A file held for one operation (Hold, or handed in already open by Adopt)
+// is opened and confirmed once and then never looked up by name again: it
+// is the file, whatever its name denotes by now. Its headers are read in
+// blocks of up to 64 KiB that it keeps until the slot is given back, and
+// its state is asked again (an fstat) only just before a write.
 //
 // Writes are held to more: bytes placed by a scan of one file must never
 // land in another. The slot keeps the stamp of the file as its scan saw it,
@@ -18,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,6 +34,14 @@ public:
     void Confirm(const std::string& name, TFile::TMode mode);
     // Takes a file its caller opened and confirmed; it is never opened again.
     void Adopt(TFile file);
+    // The next Confirm opens the file once and holds it until Reset. A look
+    // its caller made at the name just before stands for the open's own.
+    void Hold(const TFileIdentity* looked);
+    // A held file's bytes from start on, out of its block (read afresh from
+    // start when the block does not hold `want` of them): how many, at most
+    // want, fewer where the file ends; nullopt for a file that is not held.
+    // The bytes stay valid until the next call.
+    std::optional<std::size_t> HeldBytes(std::int64_t start, std::size_t want, const unsigned char*& bytes);
     // The file as this call's confirmation found it.
     const TFileIdentity& Now() const { return now_; }
     // Reads up to count bytes at offset, none past the confirmed end.
@@ -46,7 +58,8 @@ public:
     void RequireScan(const std::string& name) const;
     // Raises EIffReader_FileChanged, naming the file, unless the file is
     // the one the scan saw and as it saw it.
-    void RequireAsScanned(const std::string& name) const;
+    // A held file's state is asked here, right before the write.
+    void RequireAsScanned(const std::string& name);
     // Writes all count bytes; the file as they leave it stays the scan's.
     // When the write fails, `before` (the count bytes that were there, or
     // nullptr) is put back, since part of the span may have gone out.
@@ -82,4 +95,17 @@ private:
     // The scan saw the file in two states, or a write found it changed.
     bool scanOutdated_ = false;
     bool adopted_ = false;  // handed in open: confirmed through it, never by name
+    bool held_ = false;     // opened once for the operation, adopted files too
+    std::optional<TFileIdentity> looked_;
+    // Our own write moved the stamp: the next write takes it before its check.
+    bool stampDue_ = false;
+
+    // Copies what was written into the block, so that later reads see it.
+    void NoteWritten(std::int64_t offset, const void* buffer, std::size_t count);
+    static constexpr std::size_t BlockLength = 64 * 1024;
+    std::unique_ptr<unsigned char[]> block_;
+    std::int64_t blockFrom_ = 0;
+    std::size_t blockUsed_ = 0;
+    bool blockFilled_ = false;
+    bool blockReachesEnd_ = false;
 };

@@ -40,6 +40,12 @@ int IffOpenFile(const std::string& name, TFile file) {
     return slot;
 }
 
+int IffOpenHeld(const std::string& name, TIffAccess access, const TFileIdentity* looked) {
+    const int slot = IffOpen(name, access);
+    SlotFiles[slot].Hold(looked);
+    return slot;
+}
+
 void IffClose(int slot) {
     if (slot < 1 || slot > MaxIffSlots) return;
     IffSlots[slot] = FreeSlot();

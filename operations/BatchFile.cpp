@@ -170,15 +170,15 @@ std::string InBaseDir(std::string_view name, const std::string& baseDir) {
 
 TResolvedName ResolveRecordName(std::string_view name, const std::string& baseDir) {
     std::string path = InBaseDir(name, baseDir);
-    if (FileExists(path)) return {std::move(path), true};
+    if (auto look = RegularFileLook(path)) return {std::move(path), true, look};
     // Batch files written on Windows separate folders with backslashes.
     if (name.find('\\') != std::string_view::npos) {
         std::string slashed(name);
         std::replace(slashed.begin(), slashed.end(), '\\', '/');
         std::string alternative = InBaseDir(slashed, baseDir);
-        if (FileExists(alternative)) return {std::move(alternative), true};
+        if (auto look = RegularFileLook(alternative)) return {std::move(alternative), true, look};
     }
-    return {std::move(path), false};
+    return {std::move(path), false, std::nullopt};
 }
 
 TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir, TFlagAction action,
@@ -186,7 +186,7 @@ TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir,
     TBatchParser parser = TBatchParser::ForFile(batchPath);
     TBatchSummary summary;
     TBatchRecord record;
-    const TSaveOptions saveOptions{options.DryRun, hooks.Tick};
+    TSaveOptions saveOptions{options.DryRun, hooks.Tick, std::nullopt};
 
     // The records the parser has not reached, read without saving anything;
     // an unreadable record ends them, as it would have ended the batch.
@@ -218,6 +218,7 @@ TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir,
         }
 
         try {
+            saveOptions.Looked = file.Look;
             const TSaveOutcome outcome =
                 SaveFileMarks(file.Path, RequestForRecord(action, record), hooks.Report, saveOptions);
             const bool marks = std::any_of(outcome.Before.Maps.begin(), outcome.Before.Maps.end(),

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,7 @@ std::string BatchBaseDirOf(const std::string& batchPath);
 struct TResolvedName {
     std::string Path;  // the name as given, prefixed, when no file exists
     bool Exists = false;
+    std::optional<TFileIdentity> Look;  // what the look that found it saw
 };
 TResolvedName ResolveRecordName(std::string_view name, const std::string& baseDir);
 

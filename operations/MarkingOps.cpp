@@ -71,7 +71,7 @@ void PutBack(int slot, const std::vector<TColourMap>& maps, const std::vector<bo
 }  // namespace
 
 TFirstMap ReadFirstMap(const std::string& name, TIffAccess access) {
-    const TIffSlotGuard guard(name, access);
+    const TIffSlotGuard guard(name, TIffSlotGuard::THeld{access});
     const int slot = guard.Slot();
     IffRewind(slot);
 
@@ -90,7 +90,7 @@ std::optional<TPaletteMark> ReadFileMark(const std::string& name) {
 }
 
 TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick, TIffAccess access, TOnDamage onDamage) {
-    const TIffSlotGuard guard(name, access);
+    const TIffSlotGuard guard(name, TIffSlotGuard::THeld{access});
     return SurveySlot(guard.Slot(), tick, onDamage);
 }
 
@@ -102,7 +102,8 @@ TPaletteSurvey SurveyFile(const std::string& name, TFile file, const TProgressTi
 TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request, const TReportStatus& report,
                            const TSaveOptions& options) {
     // A dry run writes nothing, so it can look at a file nobody may write.
-    const TIffSlotGuard guard(name, options.DryRun ? TIffAccess::ReadOnly : TIffAccess::ReadWrite);
+    const TIffSlotGuard guard(name, TIffSlotGuard::THeld{options.DryRun ? TIffAccess::ReadOnly : TIffAccess::ReadWrite,
+                                                         options.Looked ? &*options.Looked : nullptr});
     const int slot = guard.Slot();
     report(Messages::EnterSave, std::nullopt);
 

@@ -65,6 +65,8 @@ TPaletteSurvey SurveyFile(const std::string& name, TFile file, const TProgressTi
 struct TSaveOptions {
     bool DryRun = false;  // find and report what would be written, write nothing; opens read-only
     TProgressTick Tick;
+    // A look at the name made just before (RegularFileLook), to stand for the open's own.
+    std::optional<TFileIdentity> Looked;
 };
 
 struct TSaveOutcome {

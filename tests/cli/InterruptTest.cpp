@@ -120,7 +120,8 @@ TEST(InterruptTest, ASignalDuringASavesScanWritesNothing) {
         const std::string many = dir.Write("many.pal", ManyMapsFile());
         std::vector<std::string> args = {"set", "--effect", many};
         if (json) args.insert(args.begin() + 1, "--json");
-        const TCliRun run = RunCli(args, {{}, false, SignalCases().back().Signal + ":read:100"});
+        // The save reads the file's headers in one read: the scan's.
+        const TCliRun run = RunCli(args, {{}, false, SignalCases().back().Signal + ":read:1"});
 
         EXPECT_EQ(run.Status, SignalCases().back().Status) << run.Err;
         EXPECT_TRUE(ReadWholeFile(many) == ManyMapsFile()) << MarkedMaps(ReadWholeFile(many)) << " maps marked";
@@ -196,7 +197,8 @@ TEST(InterruptTest, ABatchStoppedByASignalReportsEveryFileItWroteAndWhereItStopp
 
 TEST(InterruptTest, ABatchStoppedInItsFirstFilesScanWritesNothing) {
     TBatchFolder folder(ManyMapsFile());
-    const TCliRun run = RunCli({"batch", folder.Batch}, {{}, false, SignalCases().front().Signal + ":read:100"});
+    // After the batch file's two reads, the first file's scan reads its headers in one.
+    const TCliRun run = RunCli({"batch", folder.Batch}, {{}, false, SignalCases().front().Signal + ":read:3"});
 
     EXPECT_EQ(run.Status, SignalCases().front().Status) << run.Err;
     EXPECT_EQ(run.OutLines(), std::vector<std::string>{

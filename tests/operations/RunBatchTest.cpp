@@ -86,6 +86,33 @@ TEST_F(RunBatchTest, ReportsShowsAndSavesEachRecordInTurn) {
     EXPECT_EQ(events, expected);
 }
 
+#ifndef _WIN32
+// A minimal file costs the batch one look at its name, the open and an
+// fstat, one read of its headers, the look before the write, the read of
+// the colour map's header and bytes again, the write and the close. Two
+// batches of different lengths tell the cost per file from the batch file's.
+TEST_F(RunBatchTest, AMinimalFileCostsAtMostEightSystemCalls) {
+    const auto callsForFiles = [&](int files) {
+        std::string batch;
+        for (int i = 0; i < files; ++i) {
+            const std::string name = "p" + std::to_string(files) + "_" + std::to_string(i) + ".pal";
+            dir.Write(name, PaletteFile(0x20, 0x40, 0x60));
+            batch += "5 300 " + name + "\n";
+        }
+        ResetSystemCallsForTests();
+        const auto events = Run(batch);
+        const std::uint64_t calls = SystemCallsForTests();
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [](const std::string& e) { return e.ends_with(": File Saved. (coloured)"); }),
+                  files);
+        return calls;
+    };
+    const std::uint64_t few = callsForFiles(10);
+    const std::uint64_t many = callsForFiles(30);
+    EXPECT_LE(many - few, 20u * 8) << (many - few) / 20.0 << " per file";
+}
+#endif
+
 TEST_F(RunBatchTest, BackslashesSeparateFoldersWhenTheNameAsGivenDenotesNoFile) {
     std::filesystem::create_directories(PathOfUtf8(dir.PathOf("sub/deeper")));
     const std::string nested = dir.Write("sub/deeper/a.pal", PaletteFile(1, 2, 3));

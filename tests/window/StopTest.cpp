@@ -91,7 +91,8 @@ TEST_F(StopTest, AStopRequestDuringASaveFinishesItsWritesOrLeavesItsScanAndClose
         Open(path);
         Box("Flag1")->setChecked(true);
         // What the handler of SIGTERM does.
-        At(c.Call, Maps / 2, [] { RequestStop(TStopCause::Terminate); });
+        // The scan reads the file's headers in one read; the writes are one each.
+        At(c.Call, c.Call == TFileCall::Read ? 1 : Maps / 2, [] { RequestStop(TStopCause::Terminate); });
         Click("ButtonSave");
         SetFileFault({});
 
