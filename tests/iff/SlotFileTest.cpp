@@ -298,6 +298,26 @@ TEST_F(SlotFileTest, AWriteThroughASlotThatScannedNothingWritesNothing) {
     EXPECT_EQ(ReadWholeFile(name), Original);
 }
 
+// ---- A slot held for one operation -------------------------------------------
+
+// It reads the file it opened, in one read of its headers, whatever the name
+// denotes later; a write goes out only while the name still denotes it.
+TEST_F(SlotFileTest, AHeldSlotReadsTheFileItOpenedAndWritesOnlyWhileTheNameDenotesIt) {
+    IffClose(slot);
+    ResetReadBytesAskedForTests();
+    const TIffSlotGuard held(name, TIffSlotGuard::THeld{});
+    slot = held.Slot();
+    Scan();
+    ASSERT_EQ(IffReadByte(slot, chunk, 0), 0x5F);
+    EXPECT_EQ(ReadBytesAskedForTests(), Original.size());
+
+    const std::string other = PaletteFile(0x2D, 0x40, 0x00);
+    RenameInPlaceOf(dir.Write("other.iff", other), name);
+    EXPECT_EQ(IffReadByte(slot, chunk, 0), 0x5F);
+    EXPECT_EQ(WriteError(), "EIffReader_FileChanged: " + name + " changed since it was read; nothing written");
+    EXPECT_EQ(ReadWholeFile(name), other);
+}
+
 #ifdef _WIN32
 TEST_F(SlotFileTest, AnotherProgramCannotWriteTheFileWhileTheSlotHoldsIt) {
     EXPECT_THROW(THeldFile(name, THeldFile::TSharing::All), std::runtime_error);
