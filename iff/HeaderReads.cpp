@@ -3,7 +3,7 @@
 #include <algorithm>
 
 std::size_t THeaderReads::At(std::int64_t start, const unsigned char*& bytes) {
-    if (const std::optional<std::size_t> held = file_.HeldBytes(start, MaxChunkHeaderLen, bytes)) return *held;
+    if (held_) return *file_.HeldBytes(start, MaxChunkHeaderLen, bytes);
     const std::int64_t end = from_ + static_cast<std::int64_t>(used_);
     const bool covered =
         filled_ && start >= from_ && (start + static_cast<std::int64_t>(MaxChunkHeaderLen) <= end || reachesEnd_);

@@ -17,7 +17,7 @@ public:
     static constexpr std::size_t FirstRead = MaxChunkHeaderLen;
     static constexpr std::size_t LargestRead = 64 * 1024;
 
-    explicit THeaderReads(TSlotFile& file) : file_(file) {}
+    explicit THeaderReads(TSlotFile& file) : file_(file), held_(file.Held()) {}
     THeaderReads(const THeaderReads&) = delete;
     THeaderReads& operator=(const THeaderReads&) = delete;
 
@@ -30,6 +30,7 @@ private:
     void Refill(std::int64_t start);
 
     TSlotFile& file_;
+    const bool held_;
     unsigned char first_[FirstRead];
     std::unique_ptr<unsigned char[]> grown_;
     unsigned char* data_ = first_;

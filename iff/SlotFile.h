@@ -41,6 +41,7 @@ public:
     // start when the block does not hold `want` of them): how many, at most
     // want, fewer where the file ends; nullopt for a file that is not held.
     // The bytes stay valid until the next call.
+    bool Held() const { return held_; }
     std::optional<std::size_t> HeldBytes(std::int64_t start, std::size_t want, const unsigned char*& bytes);
     // The file as this call's confirmation found it.
     const TFileIdentity& Now() const { return now_; }
