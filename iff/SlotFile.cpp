@@ -161,6 +161,7 @@ void TSlotFile::Write(std::int64_t offset, const void* buffer, const void* befor
         // which takes the stamp first; one that writes once never needs it.
         stampDue_ = true;
         now_.Size = std::max(now_.Size, offset + static_cast<std::int64_t>(count));
+        scanned_ = now_;
         return;
     }
     scanned_ = now_ = file_->Identity();
