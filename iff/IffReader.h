@@ -2,7 +2,9 @@
 // single-byte reads and writes inside a chunk's data. A taken slot may keep
 // its file open from one call to the next; every call first confirms once,
 // by name, that the name still denotes that file, opens it afresh otherwise,
-// and reads what it needs afresh. Nothing read is kept between calls.
+// and reads what it needs afresh. Nothing read is kept between calls. A
+// held slot (IffOpenHeld, IffOpenFile) is one operation's instead: opened
+// once, and what it reads kept until it is given back.
 #pragma once
 
 #include <array>
@@ -44,8 +46,9 @@ constexpr TChunkId ChunkId(const char (&text)[5]) { return {text[0], text[1], te
 
 void IffInit();
 int IffOpen(const std::string& name, TIffAccess access = TIffAccess::ReadWrite);
-// A read-only slot on a file already open: every call confirms it through
-// its descriptor, never by name, so it reads that file and no other.
+// A read-only slot on a file already open, held as IffOpenHeld holds its
+// own: read through its descriptor alone, never by name, so it reads that
+// file and no other.
 int IffOpenFile(const std::string& name, TFile file);
 // A slot for one operation: its file is opened at the first call, confirmed
 // then, and held until IffClose; no call looks the name up again, and the

@@ -8,7 +8,8 @@
 // is opened and confirmed once and then never looked up by name again: it
 // is the file, whatever its name denotes by now. Its headers are read in
 // blocks of up to 64 KiB that it keeps until the slot is given back, and
-// its state is asked again (an fstat) only just before a write.
+// its state is asked again only just before a write: by name for a file
+// opened by name, which must still denote it, else through the descriptor.
 //
 // Writes are held to more: bytes placed by a scan of one file must never
 // land in another. The slot keeps the stamp of the file as its scan saw it,
@@ -37,11 +38,11 @@ public:
     // The next Confirm opens the file once and holds it until Reset. A look
     // its caller made at the name just before stands for the open's own.
     void Hold(const TFileIdentity* looked);
+    bool Held() const { return held_; }
     // A held file's bytes from start on, out of its block (read afresh from
     // start when the block does not hold `want` of them): how many, at most
     // want, fewer where the file ends; nullopt for a file that is not held.
     // The bytes stay valid until the next call.
-    bool Held() const { return held_; }
     std::optional<std::size_t> HeldBytes(std::int64_t start, std::size_t want, const unsigned char*& bytes);
     // The file as this call's confirmation found it.
     const TFileIdentity& Now() const { return now_; }
