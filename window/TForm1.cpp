@@ -21,6 +21,7 @@
 #endif
 
 #include "iff/IffReader.h"
+#include "marking/FlagCatalogue.h"
 #include "operations/Messages.h"
 #include "operations/StopRequest.h"
 #include "operations/StopSignals.h"
@@ -50,6 +51,29 @@ TWidget* Place(TWidget* widget, const char* name, const QRect& geometry) {
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QRect& geometry, const char* caption) {
     return Place(new QCheckBox(QString::fromUtf8(caption), parent), name, geometry);
+}
+
+// Where each flag box of a panel sits, in the catalogue's window order.
+struct TFlagBoxPlace {
+    const char* Name;
+    QRect Geometry;
+};
+constexpr std::array<TFlagBoxPlace, FlagsPerKind> TextureBoxPlaces{
+    {{"Flag1", {8, 10, 353, 17}}, {"Flag2", {8, 27, 353, 21}}, {"Flag3", {8, 48, 97, 17}}, {"Flag4", {8, 67, 97, 17}}}};
+constexpr std::array<TFlagBoxPlace, FlagsPerKind> EffectBoxPlaces{{{"Flag2D_1", {8, 10, 137, 17}},
+                                                                   {"Flag2D_2", {8, 27, 97, 21}},
+                                                                   {"Flag2D_3", {8, 48, 145, 17}},
+                                                                   {"Flag2D_4", {8, 67, 97, 17}}}};
+
+// A panel's flag boxes from the top, captioned from the catalogue, each
+// filed at its flag bit.
+TFlagBoxes MakeFlagBoxes(QWidget* panel, TMarkKind kind, const std::array<TFlagBoxPlace, FlagsPerKind>& places) {
+    TFlagBoxes boxes{};
+    const auto flags = FlagsOf(kind);
+    for (std::size_t row = 0; row < places.size(); ++row)
+        boxes[flags[row].Bit] =
+            MakeCheckBox(panel, places[row].Name, places[row].Geometry, FlagCaption(flags[row]).c_str());
+    return boxes;
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& geometry, const char* caption) {
@@ -115,11 +139,7 @@ void TForm1::CreateControls() {
                         "ChoiceHiRes", {16, 58, 261, 21});
 
     PanelFlags = MakePanel(this, "PanelFlags", {8, 127, 370, 122});
-    Flag1 = MakeCheckBox(PanelFlags, "Flag1", {8, 10, 353, 17}, "1 Uses specular map (specmaps\\0000[xxxx].tga)");
-    Flag2 =
-        MakeCheckBox(PanelFlags, "Flag2", {8, 27, 353, 21}, "2 Use replacement texture (overridemaps\\0000[xxxx].tga)");
-    Flag3 = MakeCheckBox(PanelFlags, "Flag3", {8, 48, 97, 17}, "4 Flag3");
-    Flag4 = MakeCheckBox(PanelFlags, "Flag4", {8, 67, 97, 17}, "8 Flag4");
+    textureBoxes_ = MakeFlagBoxes(PanelFlags, TMarkKind::mkTexture, TextureBoxPlaces);
     Label1 = MakeLabel(PanelFlags, "Label1", {8, 98, 27, 13}, "Value");
     FlagValue = Place(new QLineEdit(PanelFlags), "FlagValue", {40, 95, 121, 21});
     Label4 = MakeLabel(PanelFlags, "Label4", {167, 97, 55, 13}, "(max: 4095)");
@@ -134,10 +154,7 @@ void TForm1::CreateControls() {
     ChoiceFlags->setChecked(true);
 
     PanelEffectFlags = MakePanel(this, "PanelEffectFlags", {8, 128, 371, 121});
-    Flag2D_1 = MakeCheckBox(PanelEffectFlags, "Flag2D_1", {8, 10, 137, 17}, "128 Additive alpha");
-    Flag2D_2 = MakeCheckBox(PanelEffectFlags, "Flag2D_2", {8, 27, 97, 21}, "64 Bloom effect");
-    Flag2D_3 = MakeCheckBox(PanelEffectFlags, "Flag2D_3", {8, 48, 145, 17}, "32 Uncorrected colormap");
-    Flag2D_4 = MakeCheckBox(PanelEffectFlags, "Flag2D_4", {8, 67, 97, 17}, "16 Flag4");
+    effectBoxes_ = MakeFlagBoxes(PanelEffectFlags, TMarkKind::mkEffect, EffectBoxPlaces);
     Label2 = MakeLabel(PanelEffectFlags, "Label2", {7, 98, 27, 13}, "Value");
     FlagEffectValue = Place(new QLineEdit(PanelEffectFlags), "FlagEffectValue", {38, 95, 121, 21});
     Label3 = MakeLabel(PanelEffectFlags, "Label3", {167, 97, 55, 13}, "(max: 4095)");

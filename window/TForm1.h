@@ -109,8 +109,8 @@ private:
     TMarkRequest RequestFromControls() const;
     TReportStatus Reporter();
     // The flag boxes of each panel.
-    TFlagBoxes TextureBoxes() const { return {Flag1, Flag2, Flag3, Flag4}; }
-    TFlagBoxes EffectBoxes() const { return {Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1}; }
+    const TFlagBoxes& TextureBoxes() const { return textureBoxes_; }
+    const TFlagBoxes& EffectBoxes() const { return effectBoxes_; }
     void RunHandler(void (TForm1::*handler)());
     // Runs one operation to its end under the error box; the error, if any,
     // then goes on the status line and into the log.
@@ -149,18 +149,12 @@ private:
     QPushButton* ButtonLoadBatch = nullptr;
     QLabel* LabelFilename = nullptr;
     QFrame* PanelFlags = nullptr;
-    QCheckBox* Flag1 = nullptr;
-    QCheckBox* Flag2 = nullptr;
-    QCheckBox* Flag3 = nullptr;
-    QCheckBox* Flag4 = nullptr;
+    TFlagBoxes textureBoxes_{};
     QLabel* Label1 = nullptr;
     QLineEdit* FlagValue = nullptr;
     QLabel* Label4 = nullptr;
     QFrame* PanelEffectFlags = nullptr;
-    QCheckBox* Flag2D_1 = nullptr;
-    QCheckBox* Flag2D_2 = nullptr;
-    QCheckBox* Flag2D_3 = nullptr;
-    QCheckBox* Flag2D_4 = nullptr;
+    TFlagBoxes effectBoxes_{};
     QLabel* Label2 = nullptr;
     QLineEdit* FlagEffectValue = nullptr;
     QLabel* Label3 = nullptr;
