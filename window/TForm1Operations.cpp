@@ -9,6 +9,7 @@
 
 #include "marking/PaletteMark.h"
 #include "operations/BatchFile.h"
+#include "operations/FirstMap.h"
 #include "operations/IntegerText.h"
 #include "operations/MarkingOps.h"
 #include "operations/Messages.h"
@@ -60,12 +61,12 @@ void TForm1::ShowFileName(const QString& name) {
 void TForm1::ShowFileFlags(const QString& name) {
     const std::string systemName = ToSystemName(name);
     const TFirstMap first = ReadFirstMap(systemName);
-    if (first.State == TFirstMapState::NoPalette) {
+    if (first.Kind == TFirstMapKind::NoPalette) {
         ReportStatus(QString::fromUtf8(Messages::NoPalette), TStatusColour::ButtonFace);
         return;
     }
     // No marking can be read from such a map: the controls stay as they are.
-    if (first.State == TFirstMapState::TooShort) {
+    if (first.Kind == TFirstMapKind::TooShort) {
         ReportStatus(FromSystemText(Messages::MapTooShort(systemName)), TStatusColour::ButtonFace);
         return;
     }
