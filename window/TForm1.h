@@ -12,13 +12,13 @@
 #include <optional>
 #include <string>
 
+#include "form/RepaintPace.h"
 #include "operations/Action.h"
 #include "operations/MarkRequest.h"
 #include "operations/Report.h"
 #include "window/MessageBoxes.h"
 #include "window/OpenDialog.h"
 #include "window/OperationEventGate.h"
-#include "window/RepaintPace.h"
 
 class QCheckBox;
 class QFrame;
