@@ -56,7 +56,7 @@ std::vector<TControlSpec> MakeTable() {
     t.push_back(Control("ButtonOpen", Button, "", {303, 16, 75, 25}, "Open..."));
     t.push_back(Control("EditKestraneHacked", StatusLine, "", CompactStatusLine));
     // The status line overlaps the log's top edge and stays whole above it.
-    t.back().OnTop = true;
+    t.back().Above = "ListKestraneHacked";
     t.push_back(Control("ButtonSave", Button, "", {303, 48, 75, 25}, "Save"));
     t.back().Enabled = false;
     t.push_back(Control("RadioGroup1", GroupBox, "", {8, 16, 280, 89}, "Action"));
@@ -85,6 +85,7 @@ std::vector<TControlSpec> MakeTable() {
     // As wide as the name it shows, once it shows one.
     t.push_back(Control("LabelFilename", Label, "", {8, 112, 0, 13}));
     t.back().Font = TControlFont::Bold;
+    t.back().FitsText = true;
     t.push_back(Control("LabelLog", LinkLabel, "", {8, 253, 73, 13}, "Show details"));
     return t;
 }

@@ -51,8 +51,10 @@ struct TControlSpec {
     bool Shown = true;
     bool Enabled = true;
     bool Checked = false;
-    // Drawn above every control made after it.
-    bool OnTop = false;
+    // Drawn above that control, once it is made, though made before it.
+    std::string Above;
+    // As wide as its caption, whatever the rectangle's width.
+    bool FitsText = false;
     // A radio button's action; a flag box's flag.
     std::optional<TFlagAction> Action;
     std::optional<TFlagEntry> Flag;

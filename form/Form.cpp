@@ -203,7 +203,7 @@ void TForm::SaveFileFlags(const std::string& name) {
 void TForm::ButtonLoadBatchClick() {
     RunHandler([this] {
         const std::optional<std::string> batchName = view_.PickFile();
-        if (batchName) RunBatchFile(*batchName, BatchBaseDirOf(*batchName));
+        if (batchName) RunBatchOf(*batchName, BatchBaseDirOf(*batchName));
     });
 }
 
@@ -218,6 +218,17 @@ void TForm::LoadShownRecord() {
 }
 
 void TForm::RunBatchFile(const std::string& batchName, const std::string& baseDir) {
+    view_.ReadControls(state_);
+    try {
+        RunBatchOf(batchName, baseDir);
+    } catch (...) {
+        view_.ShowControls(state_);
+        throw;
+    }
+    view_.ShowControls(state_);
+}
+
+void TForm::RunBatchOf(const std::string& batchName, const std::string& baseDir) {
     TBatchHooks hooks;
     hooks.Report = Reporter();
     hooks.ShowRecord = [this](const TBatchRecord& record) {

@@ -37,6 +37,10 @@ public:
     // A file named on the command line, opened as a drop is.
     void OpenStartupFile(const std::string& name);
 
+    // The batch of "Batch file..." outside the guard: an error goes on up.
+    // Names are the system's bytes.
+    void RunBatchFile(const std::string& batchName, const std::string& baseDir);
+
     // Most messages keep the colour.
     void ReportStatus(const std::string& text, std::optional<TStatusColour> colour = std::nullopt);
 
@@ -61,7 +65,7 @@ private:
     TMarkRequest RequestFromControls() const;
     TReportStatus Reporter();
     void SaveFileFlags(const std::string& name);
-    void RunBatchFile(const std::string& batchName, const std::string& baseDir);
+    void RunBatchOf(const std::string& batchName, const std::string& baseDir);
     void ShowOpenedFileAgain();
     void LoadShownRecord();
     // Called by the operations as they go: now and then the window is painted.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -142,10 +143,27 @@ TEST_F(FormTest, AFailedOpenShowsTheErrorBoxAndChangesNothingElse) {
     }
 }
 
-TEST(ErrorBoxText, EndsWithOnePeriod) {
-    for (const auto& [message, text] : {std::pair{"EInOutError: gone", "EInOutError: gone."},
-                                        std::pair{"Already ends.", "Already ends."}, std::pair{"", "."}})
+TEST(ErrorBoxText, AppendsAPeriodUnlessTheMessageEndsInOne) {
+    for (const auto& [message, text] :
+         {std::pair{"File not found", "File not found."}, std::pair{"Done.", "Done."},
+          std::pair{"'  ' is not a valid integer value", "'  ' is not a valid integer value."}, std::pair{"", "."}})
         EXPECT_EQ(ErrorBoxText(message), text) << message;
+}
+
+// Whatever ends a handler is shown in the application's error box, and the
+// next handler runs as usual.
+TEST_F(FormTest, TheGuardShowsWhatEndsAHandlerInTheErrorBoxAndGoesOn) {
+    view.WhilePicking = [] { throw std::runtime_error("Read beyond end of file"); };
+    form.ButtonOpenClick();
+    view.WhilePicking = [] { throw 42; };
+    form.ButtonOpenClick();
+    view.WhilePicking = nullptr;
+    Open(dir.Write("good.pal", PaletteFile(0x5F, 0x30, 0x2A)));
+
+    EXPECT_EQ(view.Boxes, (std::vector<TFormBox>{{"Palette flags", "Read beyond end of file.", TBoxIcon::Critical},
+                                                 {"Palette flags", "Unknown error.", TBoxIcon::Critical}}));
+    EXPECT_EQ(view.Log, (std::vector<std::string>{"Read beyond end of file.", "Unknown error.", "Texture hack set !"}));
+    EXPECT_EQ(view.OperationsEnded, 3);
 }
 
 TEST_F(FormTest, AnActionChosenShowsItsPanelAndRechoosingItRunsNothing) {

@@ -32,6 +32,7 @@ public:
         state.EffectValue = Shown.EffectValue;
     }
     std::optional<std::string> PickFile() override {
+        if (WhilePicking) WhilePicking();
         if (Picks.empty()) return std::nullopt;
         const std::optional<std::string> next = Picks.front();
         Picks.pop_front();
@@ -51,6 +52,7 @@ public:
     std::vector<TFormBox> Boxes;
     std::vector<TFormState> Paints;  // what each paint showed
     std::function<void()> WhilePainting;
+    std::function<void()> WhilePicking;  // runs as if while the dialog is shown
     int OperationsEnded = 0;
     int Closes = 0;
 };

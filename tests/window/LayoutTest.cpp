@@ -23,7 +23,7 @@ struct TControlRow {
     const char* Caption;
 };
 
-const TControlRow ControlTable[] = {
+const TControlRow ExpectedControls[] = {
     {"RadioGroup1", "QGroupBox", "Form1", {8, 16, 280, 89}, "Action"},
     {"ChoiceFlags", "QRadioButton", "Form1", {16, 39, 113, 17}, "Set texture flags "},
     {"ChoiceHiRes", "QRadioButton", "Form1", {16, 58, 261, 21}, "Set as 1024*768 source image for OpenGL scalling"},
@@ -63,7 +63,7 @@ QString CaptionOf(const QWidget* widget) {
 }  // namespace
 
 TEST_F(WindowTest, EveryControlHasItsKindParentPlaceAndCaption) {
-    for (const TControlRow& row : ControlTable) {
+    for (const TControlRow& row : ExpectedControls) {
         SCOPED_TRACE(row.Name);
         const QWidget* widget = Control<QWidget>(row.Name);
         ASSERT_NE(widget, nullptr);

@@ -7,7 +7,6 @@
 
 #include "IffBuilder.h"
 #include "WindowFixture.h"
-#include "window/ErrorBox.h"
 #include "window/StatusLogModel.h"
 #include "window/StatusLogView.h"
 
@@ -69,27 +68,16 @@ TEST_F(WindowTest, AnErrorEndsUpOnTheStatusLineAndInTheLogAfterItsBox) {
     EXPECT_EQ(MarkBytesOf(good), std::string("\x5F\x10\x00", 3)) << "the record before the failing one stays done";
 }
 
-TEST(ErrorBoxText, AppendsAPeriodUnlessTheMessageEndsInOne) {
-    EXPECT_EQ(ErrorBoxText(QStringLiteral("File not found")), QStringLiteral("File not found."));
-    EXPECT_EQ(ErrorBoxText(QStringLiteral("Done.")), QStringLiteral("Done."));
-    EXPECT_EQ(ErrorBoxText(QStringLiteral("'  ' is not a valid integer value")),
-              QStringLiteral("'  ' is not a valid integer value."));
-}
-
-TEST(RunGuarded, ShowsTheExceptionInTheApplicationsErrorBoxAndGoesOn) {
-    TRecordingMessageBoxes boxes;
-    bool after = false;
-    EXPECT_EQ(RunGuarded(boxes, [] { throw std::runtime_error("Read beyond end of file"); }),
-              QStringLiteral("Read beyond end of file."));
-    EXPECT_EQ(RunGuarded(boxes, [] { throw 42; }), QStringLiteral("Unknown error."));
-    EXPECT_EQ(RunGuarded(boxes, [&] { after = true; }), std::nullopt);
-    EXPECT_TRUE(after);
-    ASSERT_EQ(boxes.Shown.size(), 2u);
-    EXPECT_EQ(boxes.Shown[0].Title, QStringLiteral("Palette flags"));
-    EXPECT_EQ(boxes.Shown[0].Text, QStringLiteral("Read beyond end of file."));
-    EXPECT_EQ(boxes.Shown[0].Icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes.Shown[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(boxes.Shown[1].Text, QStringLiteral("Unknown error."));
+// The form's guard decides the box's text (tests/form); on Qt it is the
+// application's critical box with one OK button.
+TEST_F(WindowTest, TheErrorBoxIsTheApplicationsCriticalBoxWithOneOkButton) {
+    Open(dir.PathOf("missing.pal"));
+    const std::vector<TMessageBox> shown = TakeBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Title, QStringLiteral("Palette flags"));
+    EXPECT_EQ(shown[0].Text, QStringLiteral("File not found."));
+    EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(shown[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
 TEST(StatusLogModel, KeepsEveryLineAsItWasGiven) {
