@@ -66,6 +66,7 @@ std::vector<TWindowCase> WindowCases();
 std::vector<TWindowCase> OpenCases();
 std::vector<TWindowCase> SaveCases();
 std::vector<TWindowCase> BatchWindowCases();
+std::vector<TWindowCase> PanelCases();
 
 void PrintTo(const TShownWindow& state, std::ostream* os);
 inline void PrintTo(const TWindowCase& c, std::ostream* os) { *os << c.Name; }
