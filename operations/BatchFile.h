@@ -82,7 +82,8 @@ struct TBatchFileResult {
 
 struct TBatchHooks {
     TReportStatus Report;
-    // Shows the record about to be saved (the window loads its flag controls).
+    // Hears of the record about to be saved; the window keeps it and shows it
+    // in its flag controls when it next paints.
     std::function<void(const TBatchRecord&)> ShowRecord;
     // Hears how each record's file ended.
     std::function<void(const TBatchFileResult&)> FileDone;
