@@ -67,6 +67,7 @@ std::vector<TWindowCase> OpenCases();
 std::vector<TWindowCase> SaveCases();
 std::vector<TWindowCase> BatchWindowCases();
 std::vector<TWindowCase> PanelCases();
+std::vector<TWindowCase> StatusCases();
 
 void PrintTo(const TShownWindow& state, std::ostream* os);
 inline void PrintTo(const TWindowCase& c, std::ostream* os) { *os << c.Name; }

@@ -27,8 +27,8 @@ public:
     virtual void SetText(const std::string& control, const std::string& text) = 0;
     // What the file dialog gives when it is next shown; nullopt: a cancel.
     virtual void NextFile(const std::optional<std::string>& path) = 0;
-    // A message on the status line, as the operations report one.
-    virtual void ReportStatus(const std::string& text, TStatusColour colour) = 0;
+    // A message on the status line, as the operations report one; most keep the colour.
+    virtual void ReportStatus(const std::string& text, std::optional<TStatusColour> colour) = 0;
 
     virtual bool Checked(const std::string& control) const = 0;
     virtual bool Shown(const std::string& control) const = 0;

@@ -47,7 +47,7 @@ void TQtWindowDriver::NextFile(const std::optional<std::string>& path) {
     dialog_->Script.push_back(path ? std::optional<QString>(QString::fromUtf8(path->c_str())) : std::nullopt);
 }
 
-void TQtWindowDriver::ReportStatus(const std::string& text, TStatusColour colour) {
+void TQtWindowDriver::ReportStatus(const std::string& text, std::optional<TStatusColour> colour) {
     form_->ReportStatus(QString::fromStdString(text), colour);
 }
 

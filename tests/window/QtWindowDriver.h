@@ -17,7 +17,7 @@ public:
     void SetChecked(const std::string& control, bool checked) override;
     void SetText(const std::string& control, const std::string& text) override;
     void NextFile(const std::optional<std::string>& path) override;
-    void ReportStatus(const std::string& text, TStatusColour colour) override;
+    void ReportStatus(const std::string& text, std::optional<TStatusColour> colour) override;
 
     bool Checked(const std::string& control) const override;
     bool Shown(const std::string& control) const override;
