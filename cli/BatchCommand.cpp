@@ -51,7 +51,8 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
         switch (result.Status) {
         case TBatchFileStatus::Saved: {
             const TSavedFile saved = SavedFile(result.Path, *result.Outcome, args.DryRun);
-            ++(saved.Before.Kind == TViewKind::NoPalette || saved.Written == 0 ? counts.LeftAlone : counts.Marked);
+            ++(saved.Before.First.Kind == TFirstMapKind::NoPalette || saved.Written == 0 ? counts.LeftAlone
+                                                                                         : counts.Marked);
             out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
             break;
         }

@@ -83,10 +83,7 @@ int RunCommand(int argc, char** argv, TOutput& out, std::optional<TStopSignals>&
         app.add_subcommand("set", "Write one marking into every colour map of each file, as Save does");
     setAction.AddTo(*setCommand, false);
     CLI::Option* flagsOption =
-        setCommand
-            ->add_option("--flags", setFlags,
-                         "Comma-separated flag names or numbers: texture specular 1, replacement 2, flag3 4, flag4 8; "
-                         "effect additive 128, bloom 64, uncorrected 32, flag4 16")
+        setCommand->add_option("--flags", setFlags, "Comma-separated flag names or numbers: " + FlagListHelp())
             ->type_name("LIST");
     CLI::Option* valueOption =
         setCommand->add_option("--value", setValue, "The value, 0 to 4095 (default 0); decimal, or hex after $ or 0x")

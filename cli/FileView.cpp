@@ -10,34 +10,30 @@
 
 namespace {
 
-TViewKind KindOfMark(TMarkKind kind) {
-    switch (kind) {
-    case TMarkKind::mkTexture: return TViewKind::Texture;
-    case TMarkKind::mkEffect: return TViewKind::Effect;
-    case TMarkKind::mkHiRes: return TViewKind::HiRes;
+// The marking's kind, when the first map holds three bytes.
+TMarkKind MarkKindOf(const TFirstMap& first) {
+    return first.Kind == TFirstMapKind::Marking ? first.Mark.Kind : TMarkKind::mkNone;
+}
+
+bool HasFlags(const TFirstMap& first) {
+    const TMarkKind kind = MarkKindOf(first);
+    return kind == TMarkKind::mkTexture || kind == TMarkKind::mkEffect;
+}
+
+const char* KindName(const TFirstMap& first) {
+    switch (first.Kind) {
+    case TFirstMapKind::NoPalette: return "no-palette";
+    case TFirstMapKind::TooShort: return "none";
+    case TFirstMapKind::Error: return "error";
+    case TFirstMapKind::Marking: break;
+    }
+    switch (first.Mark.Kind) {
+    case TMarkKind::mkTexture: return "texture";
+    case TMarkKind::mkEffect: return "effect";
+    case TMarkKind::mkHiRes: return "hires";
     case TMarkKind::mkNone: break;
     }
-    return TViewKind::None;
-}
-
-TMarkKind MarkKindOf(TViewKind kind) {
-    return kind == TViewKind::Texture  ? TMarkKind::mkTexture
-           : kind == TViewKind::Effect ? TMarkKind::mkEffect
-                                       : TMarkKind::mkNone;
-}
-
-bool HasFlags(TViewKind kind) { return kind == TViewKind::Texture || kind == TViewKind::Effect; }
-
-const char* KindName(TViewKind kind) {
-    switch (kind) {
-    case TViewKind::Texture: return "texture";
-    case TViewKind::Effect: return "effect";
-    case TViewKind::HiRes: return "hires";
-    case TViewKind::None: return "none";
-    case TViewKind::NoPalette: return "no-palette";
-    case TViewKind::Error: break;
-    }
-    return "error";
+    return "none";
 }
 
 std::string Hex(const TMarkBytes& bytes) {
@@ -59,92 +55,66 @@ std::string Base64(std::string_view bytes) {
     return text;
 }
 
-void SetMarking(TFileView& view, const TMarkBytes& bytes) {
-    const TPaletteMark mark = DecodeMark(bytes[0], bytes[1], bytes[2]);
-    view.Kind = KindOfMark(mark.Kind);
-    view.Flags = mark.Flags;
-    view.Value = mark.Value;
-    view.Bytes = bytes;
-}
-
 }  // namespace
 
-TFileView ViewOfSurvey(const std::string& file, const TPaletteSurvey& survey) {
-    TFileView view;
-    view.File = file;
-    view.Maps = survey.Maps.size();
-    view.Error = survey.Damage;
-    if (!survey.Found()) return view;
-    const TColourMap& first = survey.Maps.front();
-    if (first.TooShort)
-        view.Kind = TViewKind::None;
-    else
-        SetMarking(view, first.Bytes);
-    return view;
-}
+TFileView ViewOfSurvey(const std::string& file, const TPaletteSurvey& survey) { return {file, FirstMapOf(survey)}; }
 
-TFileView ViewOfError(const std::string& file, const std::string& error) {
-    TFileView view;
-    view.File = file;
-    view.Kind = TViewKind::Error;
-    view.Error = error;
-    return view;
-}
+TFileView ViewOfError(const std::string& file, const std::string& error) { return {file, FirstMapOfError(error)}; }
 
 TFileView ViewWith(const TFileView& before, const TMarkBytes& bytes) {
-    TFileView after = before;
-    // A first map too short is left alone, whatever later maps get.
-    if (before.Kind != TViewKind::NoPalette && !FirstMapTooShort(before)) SetMarking(after, bytes);
-    return after;
+    return {before.File, FirstMapWith(before.First, bytes)};
 }
 
 std::string Describe(const TFileView& view) {
-    switch (view.Kind) {
-    case TViewKind::Texture:
-    case TViewKind::Effect: {
-        std::string text = KindName(view.Kind);
-        const std::vector<int> numbers = FlagNumbers(MarkKindOf(view.Kind), view.Flags);
-        if (numbers.empty()) {
-            text += ", no flags";
-        } else {
-            text += ", flags";
-            for (const int n : numbers) text.append(" ").append(std::to_string(n));
-        }
-        return text + ", value " + std::to_string(view.Value);
+    const TFirstMap& first = view.First;
+    switch (first.Kind) {
+    case TFirstMapKind::NoPalette: return "no palette";
+    case TFirstMapKind::TooShort: return "colour map too short";
+    case TFirstMapKind::Error: return "error: " + EscapedControls(first.Error);
+    case TFirstMapKind::Marking: break;
     }
-    case TViewKind::HiRes: return "hi-res";
-    case TViewKind::None: return view.Bytes ? "not marked" : "colour map too short";
-    case TViewKind::NoPalette: return "no palette";
-    case TViewKind::Error: break;
+    if (first.Mark.Kind == TMarkKind::mkHiRes) return "hi-res";
+    if (!HasFlags(first)) return "not marked";
+    std::string text = KindName(first);
+    const std::vector<int> numbers = FlagNumbers(first.Mark.Kind, first.Mark.Flags);
+    if (numbers.empty()) {
+        text += ", no flags";
+    } else {
+        text += ", flags";
+        for (const int n : numbers) text.append(" ").append(std::to_string(n));
     }
-    return "error: " + EscapedControls(view.Error);
+    return text + ", value " + std::to_string(first.Mark.Value);
 }
 
 std::string ShowLine(const TFileView& view) {
     const std::string name = QuotedName(view.File);
-    if (view.Kind != TViewKind::Error && !view.Error.empty())
-        return name + ": " + Describe(view) + "; damaged after it: " + EscapedControls(view.Error);
-    if (FirstMapTooShort(view)) return Messages::MapTooShort(name);
+    if (!view.First.Damage.empty())
+        return name + ": " + Describe(view) + "; damaged after it: " + EscapedControls(view.First.Damage);
+    if (view.First.Kind == TFirstMapKind::TooShort) return Messages::MapTooShort(name);
     return name + ": " + Describe(view);
 }
 
 std::string ErrorLine(const std::string& file, const std::string& error) { return ShowLine(ViewOfError(file, error)); }
 
 nlohmann::ordered_json ToJson(const TFileView& view) {
+    const TFirstMap& first = view.First;
     nlohmann::ordered_json object;
     object["file"] = view.File;
     if (!IsUtf8(view.File)) object["file_bytes"] = Base64(view.File);
-    object["kind"] = KindName(view.Kind);
+    object["kind"] = KindName(first);
     object["flags"] = nullptr;
     object["value"] = nullptr;
-    if (HasFlags(view.Kind)) {
-        object["flags"] = FlagNumbers(MarkKindOf(view.Kind), view.Flags);
-        object["value"] = view.Value;
+    if (HasFlags(first)) {
+        object["flags"] = FlagNumbers(first.Mark.Kind, first.Mark.Flags);
+        object["value"] = first.Mark.Value;
     }
-    object["bytes"] = view.Bytes ? nlohmann::ordered_json(Hex(*view.Bytes)) : nlohmann::ordered_json(nullptr);
+    object["bytes"] = first.Kind == TFirstMapKind::Marking ? nlohmann::ordered_json(Hex(first.Bytes))
+                                                           : nlohmann::ordered_json(nullptr);
     object["maps"] =
-        view.Kind == TViewKind::Error ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(view.Maps);
-    object["error"] = Failed(view) ? nlohmann::ordered_json(view.Error) : nlohmann::ordered_json(nullptr);
+        first.Kind == TFirstMapKind::Error ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(first.Maps);
+    object["error"] = !first.Failed()                      ? nlohmann::ordered_json(nullptr)
+                      : first.Kind == TFirstMapKind::Error ? nlohmann::ordered_json(first.Error)
+                                                           : nlohmann::ordered_json(first.Damage);
     return object;
 }
 

@@ -2,43 +2,23 @@
 // (or why there is none), as a line of text or as a JSON object.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "marking/PaletteMark.h"
+#include "operations/FirstMap.h"
 #include "operations/MarkingOps.h"
-
-enum class TViewKind { Texture, Effect, HiRes, None, NoPalette, Error };
 
 struct TFileView {
     std::string File;
-    TViewKind Kind = TViewKind::NoPalette;
-    std::uint8_t Flags = 0;  // bit k = FlagWord bit 12 + k, for texture and effect
-    std::uint16_t Value = 0;
-    // The first colour map's three bytes; none when it is too short to hold
-    // a marking (or there is no palette, or an error).
-    std::optional<TMarkBytes> Bytes;
-    std::size_t Maps = 0;  // colour maps found
-    // Why the file could not be read; with a marking's kind, the damage met
-    // after the colour maps found.
-    std::string Error;
+    TFirstMap First;
 };
 
 TFileView ViewOfSurvey(const std::string& file, const TPaletteSurvey& survey);
 TFileView ViewOfError(const std::string& file, const std::string& error);
 // The file after `bytes` went into its colour maps.
 TFileView ViewWith(const TFileView& before, const TMarkBytes& bytes);
-
-// True when the first colour map cannot hold a marking.
-inline bool FirstMapTooShort(const TFileView& view) { return view.Kind == TViewKind::None && !view.Bytes; }
-
-// True when the file could not be read to its end: an error, or damage
-// after the colour maps found.
-inline bool Failed(const TFileView& view) { return view.Kind == TViewKind::Error || !view.Error.empty(); }
 
 // "texture, flags 1 2, value 42", "hi-res", "not marked", "no palette", ...
 std::string Describe(const TFileView& view);

@@ -4,22 +4,17 @@
 #include <array>
 #include <cctype>
 
-#include "operations/BatchFile.h"
+#include "marking/FlagCatalogue.h"
 #include "operations/IntegerText.h"
 
 namespace {
 
-struct TFlagName {
-    const char* Name;
-    int Number;  // the record bit, as the window's caption shows it
-};
+TMarkKind KindOf(TFlagAction action) {
+    return action == TFlagAction::faTextureFlags ? TMarkKind::mkTexture : TMarkKind::mkEffect;
+}
 
-// In the order of the window's check boxes from the top.
-constexpr std::array<TFlagName, 4> TextureNames{{{"specular", 1}, {"replacement", 2}, {"flag3", 4}, {"flag4", 8}}};
-constexpr std::array<TFlagName, 4> EffectNames{{{"additive", 128}, {"bloom", 64}, {"uncorrected", 32}, {"flag4", 16}}};
-
-constexpr int TextureBits = 0x0F;
-constexpr int EffectBits = 0xF0;
+// The record bits a kind's flags take.
+int RecordBitsOf(TMarkKind kind) { return ((1 << FlagsPerKind) - 1) << RecordShift(kind); }
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -28,9 +23,24 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-const TFlagName* FindName(const std::array<TFlagName, 4>& names, const std::string& name) {
-    const auto it = std::find_if(names.begin(), names.end(), [&](const TFlagName& n) { return name == n.Name; });
-    return it == names.end() ? nullptr : &*it;
+const TFlagEntry* FindName(TMarkKind kind, const std::string& name) {
+    for (const TFlagEntry& flag : FlagsOf(kind))
+        if (name == flag.Name) return &flag;
+    return nullptr;
+}
+
+// "specular, replacement, flag3, flag4 or 1, 2, 4, 8"
+std::string AllowedFlags(TMarkKind kind) {
+    std::string names, numbers;
+    for (const TFlagEntry& flag : FlagsOf(kind)) {
+        if (!names.empty()) {
+            names += ", ";
+            numbers += ", ";
+        }
+        names += flag.Name;
+        numbers += std::to_string(FlagNumber(flag));
+    }
+    return names + " or " + numbers;
 }
 
 }  // namespace
@@ -38,24 +48,32 @@ const TFlagName* FindName(const std::array<TFlagName, 4>& names, const std::stri
 std::vector<int> FlagNumbers(TMarkKind kind, std::uint8_t flags) {
     std::vector<int> numbers;
     if (kind != TMarkKind::mkTexture && kind != TMarkKind::mkEffect) return numbers;
-    const auto& names = kind == TMarkKind::mkTexture ? TextureNames : EffectNames;
-    for (const TFlagName& n : names) {
-        const std::uint8_t bit =
-            kind == TMarkKind::mkTexture ? RecordTextureFlags(n.Number) : RecordEffectFlags(n.Number);
-        if (flags & bit) numbers.push_back(n.Number);
-    }
+    for (const TFlagEntry& flag : FlagsOf(kind))
+        if ((flags >> flag.Bit) & 1) numbers.push_back(FlagNumber(flag));
     return numbers;
+}
+
+std::string FlagListHelp() {
+    std::string help;
+    for (const TMarkKind kind : {TMarkKind::mkTexture, TMarkKind::mkEffect}) {
+        help += kind == TMarkKind::mkTexture ? "texture" : "; effect";
+        const char* separator = " ";
+        for (const TFlagEntry& flag : FlagsOf(kind)) {
+            help.append(separator).append(flag.Name).append(" ").append(std::to_string(FlagNumber(flag)));
+            separator = ", ";
+        }
+    }
+    return help;
 }
 
 TFlagList ParseFlagList(TFlagAction action, std::string_view list) {
     const bool texture = action == TFlagAction::faTextureFlags;
     const char* aFlag = texture ? "a texture flag" : "an effect flag";
     const char* anOtherFlag = texture ? "an effect flag" : "a texture flag";
-    const auto& own = texture ? TextureNames : EffectNames;
-    const auto& other = texture ? EffectNames : TextureNames;
-    const int ownBits = texture ? TextureBits : EffectBits;
-    const char* allowed = texture ? "specular, replacement, flag3, flag4 or 1, 2, 4, 8"
-                                  : "additive, bloom, uncorrected, flag4 or 128, 64, 32, 16";
+    const TMarkKind own = KindOf(action);
+    const TMarkKind other = texture ? TMarkKind::mkEffect : TMarkKind::mkTexture;
+    const int ownBits = RecordBitsOf(own);
+    const std::string allowed = AllowedFlags(own);
 
     TFlagList result;
     int bits = 0;
@@ -68,8 +86,8 @@ TFlagList ParseFlagList(TFlagAction action, std::string_view list) {
             result.Error = "--flags: an empty item in \"" + std::string(list) + "\"";
             return result;
         }
-        if (const TFlagName* n = FindName(own, name)) {
-            bits |= n->Number;
+        if (const TFlagEntry* flag = FindName(own, name)) {
+            bits |= FlagNumber(*flag);
         } else if (const auto number = TryParseInteger(item)) {
             if (*number < 0 || (*number & ~ownBits) != 0) {
                 result.Error = "--flags: " + std::string(item) + " is not " + aFlag + " (" + allowed +
@@ -85,6 +103,6 @@ TFlagList ParseFlagList(TFlagAction action, std::string_view list) {
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
-    result.Flags = texture ? RecordTextureFlags(bits) : RecordEffectFlags(bits);
+    result.Flags = RecordFlags(own, bits);
     return result;
 }

@@ -14,6 +14,10 @@
 // check boxes from the top (texture 1 2 4 8, effect 128 64 32 16).
 std::vector<int> FlagNumbers(TMarkKind kind, std::uint8_t flags);
 
+// "texture specular 1, replacement 2, ...; effect additive 128, ...": the
+// flags' names and numbers, for the help.
+std::string FlagListHelp();
+
 // A comma-separated list of flag names or numbers for a texture or an effect
 // marking, read into the four flag bits (bit k = FlagWord bit 12 + k).
 // Numbers are in the batch files' integer syntax, one bit or a sum of them.

@@ -29,8 +29,8 @@ TSavedFile SavedFile(const std::string& file, const TSaveOutcome& outcome, bool 
 
 std::string SavedLine(const TSavedFile& saved) {
     const std::string file = QuotedName(saved.Before.File);
-    if (saved.Before.Kind == TViewKind::NoPalette) return file + ": no palette, nothing written";
-    if (saved.Written == 0 && saved.TooShort == saved.Before.Maps) return Messages::MapTooShort(file);
+    if (saved.Before.First.Kind == TFirstMapKind::NoPalette) return file + ": no palette, nothing written";
+    if (saved.Written == 0 && saved.TooShort == saved.Before.First.Maps) return Messages::MapTooShort(file);
     std::string line = file + ": " + Describe(saved.Before) + " -> " + Describe(saved.After) + " (";
     line += saved.DryRun ? "dry run: " + Maps(saved.Written) + " to write" : Maps(saved.Written) + " written";
     if (saved.TooShort > 0) line += ", " + std::to_string(saved.TooShort) + " too short, left alone";

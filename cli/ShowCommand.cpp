@@ -36,7 +36,7 @@ int RunShow(const TShowArgs& args, TOutput& out) {
     out.StartProgress(args.Recursive ? std::nullopt : std::optional<std::size_t>(paths.size()));
     const TWalkVisit show = [&](TWalkEntry& entry) {
         const TFileView view = ViewOf(entry);
-        if (Failed(view)) status = ExitFailed;
+        if (view.First.Failed()) status = ExitFailed;
         PrintView(view, args.Json, out);
         out.Step();
         if (out.Failed()) throw TReportLost{};

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "marking/FlagCatalogue.h"
 #include "operations/Action.h"
 #include "operations/MarkRequest.h"
 #include "operations/MarkingOps.h"
@@ -22,10 +23,9 @@ struct TBatchRecord {
     friend bool operator==(const TBatchRecord&, const TBatchRecord&) = default;
 };
 
-// A record's flag bits 0..3 are the texture flags, bits 4..7 the effect flags,
-// each as bit k = FlagWord bit 12 + k; higher bits are ignored.
-constexpr std::uint8_t RecordTextureFlags(std::int32_t flags) { return static_cast<std::uint8_t>(flags & 0x0F); }
-constexpr std::uint8_t RecordEffectFlags(std::int32_t flags) { return static_cast<std::uint8_t>((flags >> 4) & 0x0F); }
+// A record's texture and effect flags, each as bit k = FlagWord bit 12 + k.
+constexpr std::uint8_t RecordTextureFlags(std::int32_t flags) { return RecordFlags(TMarkKind::mkTexture, flags); }
+constexpr std::uint8_t RecordEffectFlags(std::int32_t flags) { return RecordFlags(TMarkKind::mkEffect, flags); }
 
 // What a record asks a save to write under the chosen action.
 TMarkRequest RequestForRecord(TFlagAction action, const TBatchRecord& record);
@@ -84,7 +84,8 @@ struct TBatchFileResult {
 
 struct TBatchHooks {
     TReportStatus Report;
-    // Shows the record about to be saved (the window loads its flag controls).
+    // Hears of the record about to be saved; the window keeps it and shows it
+    // in its flag controls when it next paints.
     std::function<void(const TBatchRecord&)> ShowRecord;
     // Hears how each record's file ended.
     std::function<void(const TBatchFileResult&)> FileDone;

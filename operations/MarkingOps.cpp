@@ -70,23 +70,17 @@ void PutBack(int slot, const std::vector<TColourMap>& maps, const std::vector<bo
 
 }  // namespace
 
-TFirstMap ReadFirstMap(const std::string& name, TIffAccess access) {
+TPaletteSurvey SurveyFirstMap(const std::string& name, TIffAccess access) {
     const TIffSlotGuard guard(name, TIffSlotGuard::THeld{access});
     const int slot = guard.Slot();
     IffRewind(slot);
 
+    TPaletteSurvey survey;
     TIffChunk chunk;
-    if (!IffFindChunkKind(slot, chunk, PaletteFormType, FormHeaderLen)) return {};
-    if (!IffFindChunkKind(slot, chunk, ColourMapId, ChunkHeaderLen)) return {};
-    const TColourMap map = ReadColourMap(slot, chunk);
-    if (map.TooShort) return {TFirstMapState::TooShort, {}, {}};
-    return {TFirstMapState::Marking, map.Bytes, DecodeMark(map.Bytes[0], map.Bytes[1], map.Bytes[2])};
-}
-
-std::optional<TPaletteMark> ReadFileMark(const std::string& name) {
-    const TFirstMap first = ReadFirstMap(name);
-    if (first.State != TFirstMapState::Marking) return std::nullopt;
-    return first.Mark;
+    if (IffFindChunkKind(slot, chunk, PaletteFormType, FormHeaderLen) &&
+        IffFindChunkKind(slot, chunk, ColourMapId, ChunkHeaderLen))
+        survey.Maps.push_back(ReadColourMap(slot, chunk));
+    return survey;
 }
 
 TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick, TIffAccess access, TOnDamage onDamage) {

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,19 +40,9 @@ enum class TOnDamage { Raise, KeepMapsFound };
 // that it is alive.
 using TProgressTick = std::function<void()>;
 
-// What the first colour map holds.
-enum class TFirstMapState { NoPalette, TooShort, Marking };
-struct TFirstMap {
-    TFirstMapState State = TFirstMapState::NoPalette;
-    TMarkBytes Bytes{};
-    TPaletteMark Mark;  // decoded from Bytes when State is Marking
-};
-// ReadOnly lets a file nobody may write be looked at.
-TFirstMap ReadFirstMap(const std::string& name, TIffAccess access = TIffAccess::ReadWrite);
-
-// The marking of the first colour map; nullopt when the file holds no
-// palette or its first colour map is too short to hold a marking.
-std::optional<TPaletteMark> ReadFileMark(const std::string& name);
+// The first colour map alone: the scan stops there. ReadOnly lets a file
+// nobody may write be looked at. (FirstMap.h tells what it holds.)
+TPaletteSurvey SurveyFirstMap(const std::string& name, TIffAccess access = TIffAccess::ReadWrite);
 
 // All colour maps, read only; a stop request raises EStopRequest_Interrupted.
 TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick = {},

@@ -1,11 +1,8 @@
-// Who the program is to the user and to the desktop: the title of its window
-// and boxes, the id its desktop entry and icon are installed under, and the
-// icon its window shows.
+// The icon the window shows; the program's title and desktop id are the form's.
 #pragma once
 
 #include <QIcon>
 
-inline constexpr const char* ApplicationTitle = "Palette flags";
-inline constexpr const char* DesktopId = "org.paletteflags.PaletteFlags";
+#include "form/ProgramIdentity.h"
 
 QIcon ProgramIcon();

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,47 +21,19 @@
 #include <QSocketNotifier>
 #endif
 
-#include "iff/IffReader.h"
-#include "operations/Messages.h"
 #include "operations/StopRequest.h"
 #include "operations/StopSignals.h"
 #include "window/ClickableLabel.h"
-#include "window/ErrorBox.h"
 #include "window/ProgramIdentity.h"
 #include "window/StatusLine.h"
 #include "window/StatusLogModel.h"
 #include "window/StatusLogView.h"
+#include "window/SystemText.h"
 #include "window/WindowFont.h"
 
 namespace {
 
-constexpr int TallClientHeight = TForm1::TallOuterHeight - TForm1::FrameAllowance;
-
-// Where the status line and the log sit in the compact window; both follow
-// the bottom edge when the window grows.
-constexpr QRect CompactStatusLine{8, 268, 370, 21};
-constexpr QRect CompactLog{8, 272, 369, 0};
-
-template <class TWidget>
-TWidget* Place(TWidget* widget, const char* name, const QRect& geometry) {
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QRect& geometry, const char* caption) {
-    return Place(new QCheckBox(QString::fromUtf8(caption), parent), name, geometry);
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& geometry, const char* caption) {
-    return Place(new QLabel(QString::fromUtf8(caption), parent), name, geometry);
-}
-
-QFrame* MakePanel(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* panel = Place(new QFrame(parent), name, geometry);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    return panel;
-}
+QRect ToQRect(const TControlRect& rect) { return {rect.X, rect.Y, rect.Width, rect.Height}; }
 
 void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -68,10 +41,34 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colo
     widget->setPalette(palette);
 }
 
+std::uint8_t FlagBits(const TFlagBoxes& boxes) {
+    std::uint8_t bits = 0;
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        if (boxes[k]->isChecked()) bits |= static_cast<std::uint8_t>(1 << k);
+    return bits;
+}
+
+void ShowFlagBits(const TFlagBoxes& boxes, std::uint8_t bits) {
+    for (std::size_t k = 0; k < boxes.size(); ++k) boxes[k]->setChecked((bits >> k) & 1);
+}
+
+void ShowText(QLineEdit* edit, const std::string& text) {
+    const QString shown = QString::fromStdString(text);
+    if (edit->text() != shown) edit->setText(shown);
+}
+
+void ShowPanel(QWidget* panel, bool shown) {
+    if (panel->isHidden() == shown) panel->setVisible(shown);
+}
+
 }  // namespace
 
 TForm1::TForm1(TForm1Seams seams, QWidget* parent)
-    : QWidget(parent), OpenDialog1(std::move(seams.OpenDialog)), messageBoxes_(std::move(seams.MessageBoxes)) {
+    : QWidget(parent),
+      OpenDialog1(std::move(seams.OpenDialog)),
+      messageBoxes_(std::move(seams.MessageBoxes)),
+      form_(*this),
+      shown_(form_.State()) {
     if (!OpenDialog1) OpenDialog1 = std::make_unique<TQtOpenDialog>(this);
     if (!messageBoxes_) messageBoxes_ = std::make_unique<TQtMessageBoxes>(this);
 
@@ -90,158 +87,204 @@ TForm1::TForm1(TForm1Seams seams, QWidget* parent)
     NarrowFontToFit(*this);
     ConnectHandlers();
     CentreOnScreen();
-    FormCreate();
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-    // Created in tab order, which is also the focus chain. Later controls lie
-    // above earlier ones: the radio buttons above the frame that only draws
-    // "Action" around them.
-    ButtonOpen = Place(new QPushButton(QStringLiteral("Open..."), this), "ButtonOpen", {303, 16, 75, 25});
-
-    const QColor buttonFace = StatusColour(TStatusColour::ButtonFace);
-    EditKestraneHacked = Place(new TStatusLine(this), "EditKestraneHacked", CompactStatusLine);
-    EditKestraneHacked->setReadOnly(true);
-    SetBackground(EditKestraneHacked, QPalette::Base, buttonFace);
-
-    ButtonSave = Place(new QPushButton(QStringLiteral("Save"), this), "ButtonSave", {303, 48, 75, 25});
-    ButtonSave->setEnabled(false);
-
-    RadioGroup1 = Place(new QGroupBox(QStringLiteral("Action"), this), "RadioGroup1", {8, 16, 280, 89});
-    ChoiceFlags = Place(new QRadioButton(QStringLiteral("Set texture flags "), this), "ChoiceFlags", {16, 39, 113, 17});
-    ChoiceHiRes = Place(new QRadioButton(QStringLiteral("Set as 1024*768 source image for OpenGL scalling"), this),
-                        "ChoiceHiRes", {16, 58, 261, 21});
-
-    PanelFlags = MakePanel(this, "PanelFlags", {8, 127, 370, 122});
-    Flag1 = MakeCheckBox(PanelFlags, "Flag1", {8, 10, 353, 17}, "1 Uses specular map (specmaps\\0000[xxxx].tga)");
-    Flag2 =
-        MakeCheckBox(PanelFlags, "Flag2", {8, 27, 353, 21}, "2 Use replacement texture (overridemaps\\0000[xxxx].tga)");
-    Flag3 = MakeCheckBox(PanelFlags, "Flag3", {8, 48, 97, 17}, "4 Flag3");
-    Flag4 = MakeCheckBox(PanelFlags, "Flag4", {8, 67, 97, 17}, "8 Flag4");
-    Label1 = MakeLabel(PanelFlags, "Label1", {8, 98, 27, 13}, "Value");
-    FlagValue = Place(new QLineEdit(PanelFlags), "FlagValue", {40, 95, 121, 21});
-    Label4 = MakeLabel(PanelFlags, "Label4", {167, 97, 55, 13}, "(max: 4095)");
-
-    ButtonLoadBatch =
-        Place(new QPushButton(QStringLiteral("Batch file..."), this), "ButtonLoadBatch", {303, 80, 74, 25});
-    ChoiceEffectFlags =
-        Place(new QRadioButton(QStringLiteral("Set effect flags"), this), "ChoiceEffectFlags", {16, 80, 185, 17});
     auto* actions = new QButtonGroup(this);
     actions->setExclusive(true);
-    for (QRadioButton* choice : {ChoiceFlags, ChoiceHiRes, ChoiceEffectFlags}) actions->addButton(choice);
-    ChoiceFlags->setChecked(true);
+    QHash<QString, QWidget*> made;
+    for (const TControlSpec& spec : ControlTable()) {
+        QWidget* parent = spec.Parent.empty() ? this : made.value(QString::fromStdString(spec.Parent));
+        QWidget* control = CreateControl(spec, parent);
+        const QString name = QString::fromStdString(spec.Name);
+        control->setObjectName(name);
+        control->setGeometry(ToQRect(spec.Rect));
+        if (spec.Font == TControlFont::Bold) {
+            QFont bold = font();
+            bold.setBold(true);
+            control->setFont(bold);
+        }
+        if (spec.FitsText) control->adjustSize();
+        if (!spec.Enabled) control->setEnabled(false);
+        if (!spec.Shown) control->hide();
+        if (auto* choice = qobject_cast<QRadioButton*>(control)) {
+            actions->addButton(choice);
+            choices_[static_cast<std::size_t>(*spec.Action)] = choice;
+        }
+        if (spec.Flag) {
+            TFlagBoxes& boxes = spec.Flag->Kind == TMarkKind::mkTexture ? textureBoxes_ : effectBoxes_;
+            boxes[spec.Flag->Bit] = static_cast<QCheckBox*>(control);
+        }
+        made.insert(name, control);
+        // A control drawn above one made after it is raised once that one is made.
+        for (const TControlSpec& earlier : ControlTable())
+            if (earlier.Above == spec.Name) made.value(QString::fromStdString(earlier.Name))->raise();
+    }
+    const auto named = [&made](const char* name) { return made.value(QLatin1String(name)); };
+    ButtonOpen = static_cast<QPushButton*>(named("ButtonOpen"));
+    ButtonSave = static_cast<QPushButton*>(named("ButtonSave"));
+    ButtonLoadBatch = static_cast<QPushButton*>(named("ButtonLoadBatch"));
+    LabelFilename = static_cast<QLabel*>(named("LabelFilename"));
+    PanelFlags = static_cast<QFrame*>(named("PanelFlags"));
+    FlagValue = static_cast<QLineEdit*>(named("FlagValue"));
+    PanelEffectFlags = static_cast<QFrame*>(named("PanelEffectFlags"));
+    FlagEffectValue = static_cast<QLineEdit*>(named("FlagEffectValue"));
+    LabelLog = static_cast<TClickableLabel*>(named("LabelLog"));
+    EditKestraneHacked = static_cast<TStatusLine*>(named("EditKestraneHacked"));
+    ListKestraneHacked = static_cast<TStatusLogView*>(named("ListKestraneHacked"));
+}
 
-    PanelEffectFlags = MakePanel(this, "PanelEffectFlags", {8, 128, 371, 121});
-    Flag2D_1 = MakeCheckBox(PanelEffectFlags, "Flag2D_1", {8, 10, 137, 17}, "128 Additive alpha");
-    Flag2D_2 = MakeCheckBox(PanelEffectFlags, "Flag2D_2", {8, 27, 97, 21}, "64 Bloom effect");
-    Flag2D_3 = MakeCheckBox(PanelEffectFlags, "Flag2D_3", {8, 48, 145, 17}, "32 Uncorrected colormap");
-    Flag2D_4 = MakeCheckBox(PanelEffectFlags, "Flag2D_4", {8, 67, 97, 17}, "16 Flag4");
-    Label2 = MakeLabel(PanelEffectFlags, "Label2", {7, 98, 27, 13}, "Value");
-    FlagEffectValue = Place(new QLineEdit(PanelEffectFlags), "FlagEffectValue", {38, 95, 121, 21});
-    Label3 = MakeLabel(PanelEffectFlags, "Label3", {167, 97, 55, 13}, "(max: 4095)");
-    PanelEffectFlags->hide();
-
-    ListKestraneHacked = Place(new TStatusLogView(this), "ListKestraneHacked", CompactLog);
-    ListKestraneHacked->setFrameShape(QFrame::NoFrame);
-    ListKestraneHacked->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListKestraneHacked->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SetBackground(ListKestraneHacked, QPalette::Base, buttonFace);
-    logModel_ = new TStatusLogModel(ListKestraneHacked);
-    ListKestraneHacked->setModel(logModel_);
-    ListKestraneHacked->hide();
-    // The status line overlaps the log's top edge and stays whole above it.
-    EditKestraneHacked->raise();
-
-    LabelFilename = MakeLabel(this, "LabelFilename", {8, 112, 0, 13}, "");
-    QFont bold = font();
-    bold.setBold(true);
-    LabelFilename->setFont(bold);
-    LabelFilename->adjustSize();
-
-    LabelLog = Place(new TClickableLabel(QStringLiteral("Show details"), this), "LabelLog", {8, 253, 73, 13});
-    QFont link = font();
-    link.setBold(true);
-    link.setUnderline(true);
-    LabelLog->setFont(link);
-    SetBackground(LabelLog, QPalette::WindowText, QColor(0, 0, 255));
-    LabelLog->setCursor(Qt::PointingHandCursor);
+QWidget* TForm1::CreateControl(const TControlSpec& spec, QWidget* parent) {
+    const QString caption = QString::fromStdString(spec.Caption);
+    const QColor buttonFace = StatusColour(TStatusColour::ButtonFace);
+    switch (spec.Kind) {
+    case TControlKind::Button: return new QPushButton(caption, parent);
+    case TControlKind::StatusLine: {
+        auto* line = new TStatusLine(parent);
+        line->setReadOnly(true);
+        SetBackground(line, QPalette::Base, buttonFace);
+        return line;
+    }
+    case TControlKind::GroupBox: return new QGroupBox(caption, parent);
+    case TControlKind::RadioButton: {
+        auto* choice = new QRadioButton(caption, parent);
+        choice->setChecked(spec.Checked);
+        return choice;
+    }
+    case TControlKind::Panel: {
+        auto* panel = new QFrame(parent);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        return panel;
+    }
+    case TControlKind::CheckBox: return new QCheckBox(caption, parent);
+    case TControlKind::Label: return new QLabel(caption, parent);
+    case TControlKind::ValueEdit: return new QLineEdit(parent);
+    case TControlKind::LogList: {
+        auto* log = new TStatusLogView(parent);
+        log->setFrameShape(QFrame::NoFrame);
+        log->setSelectionMode(QAbstractItemView::SingleSelection);
+        log->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        SetBackground(log, QPalette::Base, buttonFace);
+        logModel_ = new TStatusLogModel(log);
+        log->setModel(logModel_);
+        return log;
+    }
+    case TControlKind::LinkLabel: break;
+    }
+    auto* link = new TClickableLabel(caption, parent);
+    QFont linkFont = font();
+    linkFont.setBold(true);
+    linkFont.setUnderline(true);
+    link->setFont(linkFont);
+    SetBackground(link, QPalette::WindowText, QColor(0, 0, 255));
+    link->setCursor(Qt::PointingHandCursor);
+    return link;
 }
 
 void TForm1::ConnectHandlers() {
-    // A radio button's handler runs when it becomes checked, by a click or
-    // from code; checking one that is already checked runs nothing.
-    const auto onChecked = [this](QRadioButton* choice, void (TForm1::*handler)()) {
-        connect(choice, &QRadioButton::toggled, this, [this, handler](bool checked) {
-            if (checked) RunHandler(handler);
+    // A radio button the user checks runs its handler; one checked by the
+    // form runs its handler inside the form, and is not heard here.
+    for (std::size_t a = 0; a < choices_.size(); ++a) {
+        const auto action = static_cast<TFlagAction>(a);
+        connect(choices_[a], &QRadioButton::toggled, this, [this, action](bool checked) {
+            if (checked && !pushing_) form_.ActionClick(action);
         });
-    };
-    onChecked(ChoiceFlags, &TForm1::ChoiceFlagsClick);
-    onChecked(ChoiceHiRes, &TForm1::ChoiceHiResClick);
-    onChecked(ChoiceEffectFlags, &TForm1::ChoiceEffectFlagsClick);
-
-    connect(LabelLog, &TClickableLabel::clicked, this, [this] { RunHandler(&TForm1::LabelLogClick); });
-    connect(ButtonOpen, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::ButtonOpenClick); });
-    connect(ButtonSave, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::ButtonSaveClick); });
-    connect(ButtonLoadBatch, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::ButtonLoadBatchClick); });
+    }
+    connect(LabelLog, &TClickableLabel::clicked, this, [this] { form_.LabelLogClick(); });
+    connect(ButtonOpen, &QPushButton::clicked, this, [this] { form_.ButtonOpenClick(); });
+    connect(ButtonSave, &QPushButton::clicked, this, [this] { form_.ButtonSaveClick(); });
+    connect(ButtonLoadBatch, &QPushButton::clicked, this, [this] { form_.ButtonLoadBatchClick(); });
 
     // The keys a desktop user expects, each doing what its button does; a
     // disabled button takes none.
-    const auto key = [this](QKeyCombination keys, QPushButton* button, void (TForm1::*handler)()) {
+    const auto key = [this](QKeyCombination keys, QPushButton* button, void (TForm::*handler)()) {
         connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, [this, button, handler] {
-            if (button->isEnabled()) RunHandler(handler);
+            if (button->isEnabled()) (form_.*handler)();
         });
     };
-    key(Qt::CTRL | Qt::Key_O, ButtonOpen, &TForm1::ButtonOpenClick);
-    key(Qt::CTRL | Qt::Key_S, ButtonSave, &TForm1::ButtonSaveClick);
-    key(Qt::CTRL | Qt::Key_B, ButtonLoadBatch, &TForm1::ButtonLoadBatchClick);
+    key(Qt::CTRL | Qt::Key_O, ButtonOpen, &TForm::ButtonOpenClick);
+    key(Qt::CTRL | Qt::Key_S, ButtonSave, &TForm::ButtonSaveClick);
+    key(Qt::CTRL | Qt::Key_B, ButtonLoadBatch, &TForm::ButtonLoadBatchClick);
 }
 
-void TForm1::RunHandler(void (TForm1::*handler)()) {
-    // A radio button checked by Open runs its handler as part of Open.
-    if (operationRunning_) {
-        (this->*handler)();
-        return;
+void TForm1::ShowControls(const TFormState& state) {
+    pushing_ = true;
+    QRadioButton* choice = choices_[static_cast<std::size_t>(state.Action)];
+    if (!choice->isChecked()) choice->setChecked(true);
+    pushing_ = false;
+    ShowFlagBits(textureBoxes_, state.TextureFlags);
+    ShowFlagBits(effectBoxes_, state.EffectFlags);
+    ShowText(FlagValue, state.TextureValue);
+    ShowText(FlagEffectValue, state.EffectValue);
+    ShowPanel(PanelFlags, state.TexturePanelShown);
+    ShowPanel(PanelEffectFlags, state.EffectPanelShown);
+    if (state.FileName != shown_.FileName) ShowFileName(FromSystemText(state.FileName));
+    ButtonSave->setEnabled(state.SaveEnabled);
+    if (state.LogUnfolded != shown_.LogUnfolded) {
+        setFixedSize(ClientWidth, state.LogUnfolded ? FormLayout::TallClientHeight : CompactClientHeight);
+        LayOutAnchored();
     }
-    RunOperation([this, handler] { (this->*handler)(); });
+    shown_ = state;
 }
 
-void TForm1::RunOperation(const std::function<void()>& operation) {
-    operationRunning_ = true;
-    pacer_.Start();
-    const auto stoppable = [&] {
-        try {
-            operation();
-        } catch (const EStopRequest_Interrupted&) {
-            // Not an error: a save stopped in its scan, with nothing written.
-            ReportStatus(QString::fromUtf8(Messages::StoppedNothingWritten), TStatusColour::ButtonFace);
-        }
-    };
-    // The log of a long batch shows where it stopped and why.
-    if (const std::optional<QString> error = RunGuarded(*messageBoxes_, stoppable))
-        ReportStatus(*error, TStatusColour::ButtonFace);
-    operationRunning_ = false;
-    eventGate_.ReleaseHeld();
-    // A close or a signal came during the operation: it has stopped, at a
-    // file boundary, and the window closes now.
-    if (StopIsRequested()) close();
+void TForm1::ShowStatus(const std::string& text, TStatusColour colour) {
+    EditKestraneHacked->SetStatusText(FromSystemText(text));
+    // A palette change repaints, so only a new colour sets one.
+    if (EditKestraneHacked->palette().color(QPalette::Base) != StatusColour(colour))
+        SetBackground(EditKestraneHacked, QPalette::Base, StatusColour(colour));
+    logModel_->Append(EditKestraneHacked->StatusText());
 }
 
-void TForm1::KeepPainted() {
-    if (pacer_.Due()) PaintNow();
+void TForm1::ReadControls(TFormState& state) {
+    state.TextureFlags = FlagBits(textureBoxes_);
+    state.EffectFlags = FlagBits(effectBoxes_);
+    state.TextureValue = FlagValue->text().toStdString();
+    state.EffectValue = FlagEffectValue->text().toStdString();
+}
+
+std::optional<std::string> TForm1::PickFile() {
+    if (!OpenDialog1->Execute()) return std::nullopt;
+    return ToSystemName(OpenDialog1->FileName());
+}
+
+void TForm1::ShowBox(const TFormBox& box) {
+    messageBoxes_->Show({QString::fromUtf8(box.Title), FromSystemText(box.Text),
+                         box.Icon == TBoxIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
+                         QMessageBox::Ok});
 }
 
 void TForm1::PaintNow() {
-    LoadShownRecord();
     EditKestraneHacked->ShowNow();
     ListKestraneHacked->ShowNewRows();
     repaint();
     eventGate_.DeliverWaiting();
 }
 
+void TForm1::OperationEnded() { eventGate_.ReleaseHeld(); }
+
+void TForm1::ReportStatus(const QString& text, std::optional<TStatusColour> colour) {
+    form_.ReportStatus(ToSystemName(text), colour);
+}
+
+void TForm1::ShowFileName(const QString& name) {
+    // The window cannot grow: a long path gives up its middle, so that its
+    // start and the file's name show, and the tooltip holds it whole.
+    const int room = ClientWidth - 2 * LabelFilename->x();
+    const QFontMetrics metrics = LabelFilename->fontMetrics();
+    // Qt's elided text can come out a few pixels wider than asked for.
+    QString shown = name;
+    for (int width = room; width > 0 && metrics.horizontalAdvance(shown) > room; width -= 4)
+        shown = metrics.elidedText(name, Qt::ElideMiddle, width);
+    LabelFilename->setText(shown);
+    LabelFilename->setToolTip(name);
+    LabelFilename->adjustSize();
+    if (LabelFilename->width() > room) LabelFilename->resize(room, LabelFilename->height());
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!operationRunning_) {
+    if (!form_.OperationRunning()) {
         QWidget::closeEvent(event);
         return;
     }
@@ -266,7 +309,7 @@ void TForm1::WatchStopSignals(TStopSignals& stopSignals) {
 }
 
 void TForm1::StopSignalArrived() {
-    if (!operationRunning_) {
+    if (!form_.OperationRunning()) {
         close();
         return;
     }
@@ -282,14 +325,6 @@ void TForm1::CentreOnScreen() {
     move(centre.x() - ClientWidth / 2, centre.y() - CompactOuterHeight / 2);
 }
 
-void TForm1::FormCreate() { IffInit(); }
-
-TFlagAction TForm1::Action() const {
-    if (ChoiceHiRes->isChecked()) return TFlagAction::faHiRes;
-    if (ChoiceEffectFlags->isChecked()) return TFlagAction::faEffectFlags;
-    return TFlagAction::faTextureFlags;
-}
-
 QColor TForm1::StatusColour(TStatusColour colour) const {
     switch (colour) {
     case TStatusColour::Yellow: return {255, 255, 0};
@@ -299,29 +334,6 @@ QColor TForm1::StatusColour(TStatusColour colour) const {
     return palette().color(QPalette::Button);
 }
 
-void TForm1::ReportStatus(const QString& text, std::optional<TStatusColour> colour) {
-    EditKestraneHacked->SetStatusText(text);
-    // Most messages keep the colour, and a palette change repaints.
-    if (colour && EditKestraneHacked->palette().color(QPalette::Base) != StatusColour(*colour))
-        SetBackground(EditKestraneHacked, QPalette::Base, StatusColour(*colour));
-    logModel_->Append(EditKestraneHacked->StatusText());
-}
-
-void TForm1::ShowPanelsForAction() {
-    PanelFlags->setVisible(ChoiceFlags->isChecked());
-    PanelEffectFlags->setVisible(ChoiceEffectFlags->isChecked());
-}
-
-void TForm1::ChoiceFlagsClick() { ShowPanelsForAction(); }
-void TForm1::ChoiceHiResClick() { ShowPanelsForAction(); }
-void TForm1::ChoiceEffectFlagsClick() { ShowPanelsForAction(); }
-
-void TForm1::LabelLogClick() {
-    const int clientHeight = OuterHeight() == TallOuterHeight ? CompactClientHeight : TallClientHeight;
-    setFixedSize(ClientWidth, clientHeight);
-    LayOutAnchored();
-}
-
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOutAnchored();
@@ -329,8 +341,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::LayOutAnchored() {
     // The log is anchored to top and bottom, the status line to the bottom.
-    const int growth = height() - CompactClientHeight;
-    ListKestraneHacked->setGeometry(CompactLog.adjusted(0, 0, 0, growth));
+    ListKestraneHacked->setGeometry(ToQRect(LogRect(height())));
     ListKestraneHacked->setVisible(ListKestraneHacked->height() > 0);
-    EditKestraneHacked->setGeometry(CompactStatusLine.translated(0, growth));
+    EditKestraneHacked->setGeometry(ToQRect(StatusLineRect(height())));
 }

@@ -1,28 +1,27 @@
-// The one window: the action choice, the texture and effect flag panels, the
-// opened file's name, the status line and the log.
+// The one window: the form's controls as Qt widgets, made from its control
+// table, and the view through which the form shows its state on them.
 #pragma once
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 #include <array>
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "form/ControlTable.h"
+#include "form/Form.h"
+#include "form/FormView.h"
+#include "form/RepaintPace.h"
 #include "operations/Action.h"
-#include "operations/MarkRequest.h"
 #include "operations/Report.h"
 #include "window/MessageBoxes.h"
 #include "window/OpenDialog.h"
 #include "window/OperationEventGate.h"
-#include "window/RepaintPace.h"
 
 class QCheckBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,7 +33,7 @@ class TStatusLogView;
 class TStopSignals;
 
 // Four flag boxes, the one for flag bit k (FlagWord bit 12 + k) at index k.
-using TFlagBoxes = std::array<QCheckBox*, 4>;
+using TFlagBoxes = std::array<QCheckBox*, FlagsPerKind>;
 
 // What the window talks to outside itself; tests hand in their own.
 struct TForm1Seams {
@@ -42,46 +41,33 @@ struct TForm1Seams {
     std::unique_ptr<TMessageBoxes> MessageBoxes;  // Qt's message boxes when null
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private TFormView {
     Q_OBJECT
 public:
-    static constexpr int ClientWidth = 388;
-    static constexpr int CompactClientHeight = 296;
-    // The outer height counts the title bar and borders as this fixed
-    // allowance, so the fold rule does not depend on the window manager.
-    static constexpr int FrameAllowance = 29;
-    static constexpr int TallOuterHeight = 450;
-    static constexpr int CompactOuterHeight = CompactClientHeight + FrameAllowance;
+    static constexpr int ClientWidth = FormLayout::ClientWidth;
+    static constexpr int CompactClientHeight = FormLayout::CompactClientHeight;
+    static constexpr int FrameAllowance = FormLayout::FrameAllowance;
+    static constexpr int TallOuterHeight = FormLayout::TallOuterHeight;
+    static constexpr int CompactOuterHeight = FormLayout::CompactOuterHeight;
 
     explicit TForm1(TForm1Seams seams = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     int OuterHeight() const { return height() + FrameAllowance; }
-    TFlagAction Action() const;
+    TFlagAction Action() const { return form_.State().Action; }
     QColor StatusColour(TStatusColour colour) const;
 
     void ReportStatus(const QString& text, std::optional<TStatusColour> colour = std::nullopt);
-
-    void ShowFileFlags(const QString& name);
-    // What "Open..." does once a name is chosen; dropped files go the same way.
-    void OpenFile(const QString& name);
     // A file named on the command line: opened as a drop is, under the error box.
     void OpenStartupFile(const QString& name);
-    // Names here are the system's bytes, as the operations and batch files hold them.
-    void SaveFileFlags(const std::string& name);
-    void RunBatchFile(const std::string& batchName, const std::string& baseDir);
-
-    void FormCreate();
-    void ChoiceFlagsClick();
-    void ChoiceHiResClick();
-    void ChoiceEffectFlagsClick();
-    void LabelLogClick();
-    void ButtonOpenClick();
-    void ButtonSaveClick();
-    void ButtonLoadBatchClick();
+    void LabelLogClick() { form_.LabelLogClick(); }
+    // The batch outside the error box, as the benchmarks time it; names are the system's bytes.
+    void RunBatchFile(const std::string& batchName, const std::string& baseDir) {
+        form_.RunBatchFile(batchName, baseDir);
+    }
 
     // Tests set when a long operation paints, by a clock of their own.
-    void SetRepaintPaceForTests(TRepaintPace pace) { pacer_ = TRepaintPacer(std::move(pace)); }
+    void SetRepaintPaceForTests(TRepaintPace pace) { form_.SetRepaintPaceForTests(std::move(pace)); }
 
     // A stop signal closes the window: at once when it is idle, else once
     // the operation has stopped at a file boundary. The signals outlive the window.
@@ -97,73 +83,46 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The view.
+    void ShowControls(const TFormState& state) override;
+    void ShowStatus(const std::string& text, TStatusColour colour) override;
+    void ReadControls(TFormState& state) override;
+    std::optional<std::string> PickFile() override;
+    void ShowBox(const TFormBox& box) override;
+    // Paints the window now and delivers what is not user input (a close, a
+    // stop signal), through a gate that holds every click, key or drop
+    // until the operation has ended.
+    void PaintNow() override;
+    void OperationEnded() override;
+    void Close() override { close(); }
+
     void CreateControls();
+    QWidget* CreateControl(const TControlSpec& spec, QWidget* parent);
     void ConnectHandlers();
     void CentreOnScreen();
     void LayOutAnchored();
-    void ShowPanelsForAction();
-    void LoadShownRecord();
-    void ShowOpenedFileAgain();
     void ShowFileName(const QString& name);
-    bool CheckValueField(QLineEdit* field);
-    TMarkRequest RequestFromControls() const;
-    TReportStatus Reporter();
-    // The flag boxes of each panel.
-    TFlagBoxes TextureBoxes() const { return {Flag1, Flag2, Flag3, Flag4}; }
-    TFlagBoxes EffectBoxes() const { return {Flag2D_4, Flag2D_3, Flag2D_2, Flag2D_1}; }
-    void RunHandler(void (TForm1::*handler)());
-    // Runs one operation to its end under the error box; the error, if any,
-    // then goes on the status line and into the log.
-    void RunOperation(const std::function<void()>& operation);
-    // Called by the operations as they go: now and then the window is
-    // painted and what is not user input delivered (a close, a stop
-    // signal), through a gate that holds every click, key or drop until the
-    // operation has ended.
-    void KeepPainted();
     void StopSignalArrived();
-    void PaintNow();
 
     std::unique_ptr<TOpenDialog> OpenDialog1;
     std::unique_ptr<TMessageBoxes> messageBoxes_;
-    // The file last opened with "Open...": the one LabelFilename shows and
-    // "Save" writes. Batch files chosen in the same dialog never replace it.
-    QString openedFile_;
-    bool operationRunning_ = false;
-    TRepaintPacer pacer_;
     TOperationEventGate eventGate_;
-    // The batch record last shown: its flags and value reach the flag
-    // controls when the window is painted and when the batch ends, since
-    // loading them costs more than a save and no one sees them in between.
-    struct TShownRecord {
-        std::int32_t Flags;
-        std::int32_t Value;
-    };
-    std::optional<TShownRecord> shownRecord_;
+    TForm form_;
+    // The state the controls show, so that only what changed is set again.
+    TFormState shown_;
+    bool pushing_ = false;  // the form's state going onto the controls
 
-    QGroupBox* RadioGroup1 = nullptr;
-    QRadioButton* ChoiceFlags = nullptr;
-    QRadioButton* ChoiceHiRes = nullptr;
-    QRadioButton* ChoiceEffectFlags = nullptr;
+    std::array<QRadioButton*, 3> choices_{};  // by TFlagAction
+    TFlagBoxes textureBoxes_{};
+    TFlagBoxes effectBoxes_{};
     QPushButton* ButtonOpen = nullptr;
     QPushButton* ButtonSave = nullptr;
     QPushButton* ButtonLoadBatch = nullptr;
     QLabel* LabelFilename = nullptr;
     QFrame* PanelFlags = nullptr;
-    QCheckBox* Flag1 = nullptr;
-    QCheckBox* Flag2 = nullptr;
-    QCheckBox* Flag3 = nullptr;
-    QCheckBox* Flag4 = nullptr;
-    QLabel* Label1 = nullptr;
     QLineEdit* FlagValue = nullptr;
-    QLabel* Label4 = nullptr;
     QFrame* PanelEffectFlags = nullptr;
-    QCheckBox* Flag2D_1 = nullptr;
-    QCheckBox* Flag2D_2 = nullptr;
-    QCheckBox* Flag2D_3 = nullptr;
-    QCheckBox* Flag2D_4 = nullptr;
-    QLabel* Label2 = nullptr;
     QLineEdit* FlagEffectValue = nullptr;
-    QLabel* Label3 = nullptr;
     TClickableLabel* LabelLog = nullptr;
     TStatusLine* EditKestraneHacked = nullptr;
     TStatusLogView* ListKestraneHacked = nullptr;

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "window/SystemText.h"
 #include "window/TForm1.h"
 
 namespace {
@@ -25,11 +26,11 @@ QStringList LocalFiles(const QMimeData* data) {
 // running an event loop, and a file opened then would switch the action and
 // the flag controls under the operation.
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!operationRunning_ && !LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!form_.OperationRunning() && !LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-    if (operationRunning_)
+    if (form_.OperationRunning())
         event->ignore();
     else
         QWidget::dragMoveEvent(event);
@@ -37,18 +38,14 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 
 void TForm1::dropEvent(QDropEvent* event) {
     const QStringList files = LocalFiles(event->mimeData());
-    if (operationRunning_ || files.isEmpty()) {
+    if (form_.OperationRunning() || files.isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    RunOperation([this, &files] {
-        if (files.size() > 1)
-            ReportStatus(QStringLiteral("%1 files dropped: opening only the first.").arg(files.size()));
-        OpenFile(files.first());
-    });
+    std::vector<std::string> names;
+    for (const QString& file : files) names.push_back(ToSystemName(file));
+    form_.OpenDroppedFiles(names);
 }
 
-void TForm1::OpenStartupFile(const QString& name) {
-    RunOperation([this, &name] { OpenFile(name); });
-}
+void TForm1::OpenStartupFile(const QString& name) { form_.OpenStartupFile(ToSystemName(name)); }

@@ -12,6 +12,7 @@
 #include "IffBuilder.h"
 #include "iff/IffReader.h"
 #include "operations/BatchFile.h"
+#include "operations/FirstMap.h"
 #include "operations/MarkingOps.h"
 
 namespace {

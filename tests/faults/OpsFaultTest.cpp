@@ -19,6 +19,7 @@
 #include "FaultSupport.h"
 #include "IffBuilder.h"
 #include "iff/IffReader.h"
+#include "operations/FirstMap.h"
 #include "operations/MarkingOps.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "ScanModel.h"
 #include "iff/IffReader.h"
 #include "marking/PaletteMark.h"
+#include "operations/FirstMap.h"
 #include "operations/MarkingOps.h"
 
 namespace {

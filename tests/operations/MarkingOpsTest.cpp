@@ -12,6 +12,7 @@
 #include "TempDir.h"
 #include "iff/FileLayer.h"
 #include "iff/IffReader.h"
+#include "operations/FirstMap.h"
 #include "operations/IntegerText.h"
 #include "operations/MarkingOps.h"
 
@@ -329,7 +330,7 @@ class ReadShortColourMap : public MarkingOpsTest, public testing::WithParamInter
 
 TEST_P(ReadShortColourMap, IsToldApart) {
     const std::string path = dir.Write("short.iff", GetParam().bytes);
-    EXPECT_EQ(ReadFirstMap(path).State, TFirstMapState::TooShort);
+    EXPECT_EQ(ReadFirstMap(path).Kind, TFirstMapKind::TooShort);
     EXPECT_EQ(ReadFileMark(path), std::nullopt);
 }
 

@@ -1,5 +1,7 @@
 #include "IffBuilder.h"
 
+#include "TempDir.h"
+
 IffBuilder& IffBuilder::Long(std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(static_cast<char>((v >> shift) & 0xFF));
     return *this;
@@ -33,4 +35,9 @@ std::string ColourMap(std::uint8_t m, std::uint8_t h, std::uint8_t l) {
 
 std::string PaletteFile(std::uint8_t m, std::uint8_t h, std::uint8_t l) {
     return IffBuilder().Form("PAL ", [&](IffBuilder& b) { b.Chunk("CMAP", ColourMap(m, h, l)); }).Bytes();
+}
+
+std::string MarkBytesOf(const std::string& path) {
+    // FORM header (12 bytes), then the CMAP header (8 bytes), then the map.
+    return ReadWholeFile(path).substr(20, 3);
 }

@@ -25,3 +25,5 @@ private:
 std::string ColourMap(std::uint8_t m, std::uint8_t h, std::uint8_t l);
 // A minimal palette file: FORM "PAL " holding one "CMAP" of 768 bytes.
 std::string PaletteFile(std::uint8_t m, std::uint8_t h, std::uint8_t l);
+// The first three bytes of the first colour map of a file written by PaletteFile.
+std::string MarkBytesOf(const std::string& path);

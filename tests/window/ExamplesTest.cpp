@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "operations/FirstMap.h"
 #include "operations/MarkingOps.h"
 
 namespace {

@@ -23,7 +23,7 @@ struct TControlRow {
     const char* Caption;
 };
 
-const TControlRow ControlTable[] = {
+const TControlRow ExpectedControls[] = {
     {"RadioGroup1", "QGroupBox", "Form1", {8, 16, 280, 89}, "Action"},
     {"ChoiceFlags", "QRadioButton", "Form1", {16, 39, 113, 17}, "Set texture flags "},
     {"ChoiceHiRes", "QRadioButton", "Form1", {16, 58, 261, 21}, "Set as 1024*768 source image for OpenGL scalling"},
@@ -63,7 +63,7 @@ QString CaptionOf(const QWidget* widget) {
 }  // namespace
 
 TEST_F(WindowTest, EveryControlHasItsKindParentPlaceAndCaption) {
-    for (const TControlRow& row : ControlTable) {
+    for (const TControlRow& row : ExpectedControls) {
         SCOPED_TRACE(row.Name);
         const QWidget* widget = Control<QWidget>(row.Name);
         ASSERT_NE(widget, nullptr);
@@ -149,50 +149,6 @@ TEST_F(WindowTest, TabOrderFollowsTheLayout) {
     } while (widget != start);
     EXPECT_EQ(chain, expected);
 }
-
-// Which panel shows for each action, whether the user clicks the radio
-// button or code checks it.
-class PanelRuleTest : public WindowTest, public testing::WithParamInterface<bool> {
-protected:
-    void Choose(const char* choice) {
-        auto* button = Control<QRadioButton>(choice);
-        if (GetParam())
-            button->click();
-        else
-            button->setChecked(true);
-    }
-};
-
-TEST_P(PanelRuleTest, TheActionDecidesWhichPanelShows) {
-    struct TStep {
-        const char* Choice;
-        TFlagAction Action;
-        bool TexturePanel;
-        bool EffectPanel;
-    };
-    const TStep steps[] = {
-        {"ChoiceEffectFlags", TFlagAction::faEffectFlags, false, true},
-        {"ChoiceHiRes", TFlagAction::faHiRes, false, false},
-        {"ChoiceFlags", TFlagAction::faTextureFlags, true, false},
-        {"ChoiceHiRes", TFlagAction::faHiRes, false, false},
-        {"ChoiceEffectFlags", TFlagAction::faEffectFlags, false, true},
-        {"ChoiceFlags", TFlagAction::faTextureFlags, true, false},
-    };
-    for (const TStep& step : steps) {
-        SCOPED_TRACE(step.Choice);
-        Choose(step.Choice);
-        EXPECT_EQ(form->Action(), step.Action);
-        EXPECT_EQ(Shown("PanelFlags"), step.TexturePanel);
-        EXPECT_EQ(Shown("PanelEffectFlags"), step.EffectPanel);
-        int checked = 0;
-        for (const char* name : {"ChoiceFlags", "ChoiceHiRes", "ChoiceEffectFlags"})
-            checked += Control<QRadioButton>(name)->isChecked();
-        EXPECT_EQ(checked, 1);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(ByClickAndFromCode, PanelRuleTest, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Clicked" : "CheckedFromCode"; });
 
 TEST_F(WindowTest, ShowDetailsUnfoldsTheLogAndFoldsItAgain) {
     auto* label = Control<QLabel>("LabelLog");

@@ -1,4 +1,5 @@
-// The status line, the log, and the error box that ends a failed handler.
+// The status line and the log as only Qt shows them: their models, views
+// and scrolling; what every front end shows is in the window cases (tests/cases).
 #include <QAbstractSlider>
 #include <QScrollBar>
 #include <QTest>
@@ -7,89 +8,19 @@
 
 #include "IffBuilder.h"
 #include "WindowFixture.h"
-#include "window/ErrorBox.h"
 #include "window/StatusLogModel.h"
 #include "window/StatusLogView.h"
 
-TEST_F(WindowTest, ReportStatusSetsTheLineAndAppendsEveryMessage) {
-    form->ReportStatus(QStringLiteral("Found palette chunk."), TStatusColour::SkyBlue);
-    form->ReportStatus(QStringLiteral("Found palette chunk."));
-    EXPECT_EQ(Status(), QStringLiteral("Found palette chunk."));
-    // A message without a colour keeps the one before.
-    EXPECT_EQ(StatusColour(), qRgb(166, 202, 240));
-    form->ReportStatus(QStringLiteral("Hi-res flag set !"), TStatusColour::Yellow);
-    EXPECT_EQ(StatusColour(), qRgb(255, 255, 0));
-    EXPECT_EQ(Log(), QStringList({"Found palette chunk.", "Found palette chunk.", "Hi-res flag set !"}));
-}
-
-// After the error box, the error goes on the status line, on the
-// button-face colour, and into the log after the lines that led to it.
-TEST_F(WindowTest, AnErrorEndsUpOnTheStatusLineAndInTheLogAfterItsBox) {
-    // The second colour map's header is cut short, so a save stops in its scan.
-    const std::string damaged = IffBuilder()
-                                    .Form("PAL ", [](IffBuilder& form) { form.Chunk("CMAP", ColourMap(1, 2, 3)); })
-                                    .Raw("CMAP")
-                                    .Raw(std::string(2, '\0'))
-                                    .Bytes();
-    const std::string bad = dir.Write("bad.pal", damaged);
-    const std::string good = dir.Write("good.pal", PaletteFile(1, 2, 3));
-    const std::string batch = dir.Write("batch.txt", "1 0 good.pal\n2 0 bad.pal\n4 0 good.pal\n");
-    const struct {
-        const char* Name;
-        std::string Picked;
-        const char* Button;
-        QStringList LinesBefore;  // the operation's last lines before the error
-    } cases[] = {
-        {"Open", dir.PathOf("missing.pal"), "ButtonOpen", {}},
-        {"Save", bad, "ButtonSave", {"Enter save function."}},
-        // The file Save opened is shown again once the batch has stopped.
-        {"Batch", batch, "ButtonLoadBatch", {" bad.pal  Flags:2  Value:0", "Enter save function.", "Not Hacked yet"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const bool saving = std::string(c.Button) == "ButtonSave";
-        if (saving) Open(c.Picked);
-        form->ReportStatus(QStringLiteral("before"), TStatusColour::SkyBlue);
-        const int logBefore = static_cast<int>(Log().size());
-        if (saving)
-            Click(c.Button);
-        else
-            Choose(c.Picked, c.Button);
-
-        const std::vector<TMessageBox> shown = TakeBoxes();
-        ASSERT_EQ(shown.size(), 1u);
-        QStringList expected = c.LinesBefore;
-        expected << shown[0].Text;
-        const QStringList added = Log().mid(logBefore);
-        EXPECT_EQ(added.mid(added.size() - expected.size()), expected);
-        EXPECT_EQ(Status(), shown[0].Text);
-        EXPECT_EQ(StatusColour(), form->palette().color(QPalette::Button).rgb());
-    }
-    EXPECT_EQ(ReadWholeFile(bad), damaged);
-    EXPECT_EQ(MarkBytesOf(good), std::string("\x5F\x10\x00", 3)) << "the record before the failing one stays done";
-}
-
-TEST(ErrorBoxText, AppendsAPeriodUnlessTheMessageEndsInOne) {
-    EXPECT_EQ(ErrorBoxText(QStringLiteral("File not found")), QStringLiteral("File not found."));
-    EXPECT_EQ(ErrorBoxText(QStringLiteral("Done.")), QStringLiteral("Done."));
-    EXPECT_EQ(ErrorBoxText(QStringLiteral("'  ' is not a valid integer value")),
-              QStringLiteral("'  ' is not a valid integer value."));
-}
-
-TEST(RunGuarded, ShowsTheExceptionInTheApplicationsErrorBoxAndGoesOn) {
-    TRecordingMessageBoxes boxes;
-    bool after = false;
-    EXPECT_EQ(RunGuarded(boxes, [] { throw std::runtime_error("Read beyond end of file"); }),
-              QStringLiteral("Read beyond end of file."));
-    EXPECT_EQ(RunGuarded(boxes, [] { throw 42; }), QStringLiteral("Unknown error."));
-    EXPECT_EQ(RunGuarded(boxes, [&] { after = true; }), std::nullopt);
-    EXPECT_TRUE(after);
-    ASSERT_EQ(boxes.Shown.size(), 2u);
-    EXPECT_EQ(boxes.Shown[0].Title, QStringLiteral("Palette flags"));
-    EXPECT_EQ(boxes.Shown[0].Text, QStringLiteral("Read beyond end of file."));
-    EXPECT_EQ(boxes.Shown[0].Icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes.Shown[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(boxes.Shown[1].Text, QStringLiteral("Unknown error."));
+// The form's guard decides the box's text (tests/form); on Qt it is the
+// application's critical box with one OK button.
+TEST_F(WindowTest, TheErrorBoxIsTheApplicationsCriticalBoxWithOneOkButton) {
+    Open(dir.PathOf("missing.pal"));
+    const std::vector<TMessageBox> shown = TakeBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Title, QStringLiteral("Palette flags"));
+    EXPECT_EQ(shown[0].Text, QStringLiteral("File not found."));
+    EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(shown[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
 TEST(StatusLogModel, KeepsEveryLineAsItWasGiven) {

@@ -66,8 +66,3 @@ TWindowState WindowTest::WithError(TWindowState state, const QString& error) con
 }
 
 std::vector<TMessageBox> WindowTest::TakeBoxes() { return std::exchange(boxes->Shown, {}); }
-
-std::string MarkBytesOf(const std::string& path) {
-    // FORM header (12 bytes), then the CMAP header (8 bytes), then the map.
-    return ReadWholeFile(path).substr(20, 3);
-}

@@ -80,6 +80,3 @@ protected:
     TScriptedOpenDialog* dialog = nullptr;
     std::unique_ptr<TForm1> form;
 };
-
-// The first three bytes of the first colour map of a file written by PaletteFile.
-std::string MarkBytesOf(const std::string& path);

@@ -1,0 +1,58 @@
+// A view with no toolkit: it holds what real controls would show, lets a
+// test act as the user on them, and records every box, paint and close.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "form/FormView.h"
+
+class TRecordingView : public TFormView {
+public:
+    void ShowControls(const TFormState& state) override {
+        const TFormState status = Shown;
+        Shown = state;
+        // The status line is shown by ShowStatus alone.
+        Shown.StatusText = status.StatusText;
+        Shown.StatusColour = status.StatusColour;
+    }
+    void ShowStatus(const std::string& text, TStatusColour colour) override {
+        Shown.StatusText = text;
+        Shown.StatusColour = colour;
+        Log.push_back(text);
+    }
+    void ReadControls(TFormState& state) override {
+        state.TextureFlags = Shown.TextureFlags;
+        state.EffectFlags = Shown.EffectFlags;
+        state.TextureValue = Shown.TextureValue;
+        state.EffectValue = Shown.EffectValue;
+    }
+    std::optional<std::string> PickFile() override {
+        if (WhilePicking) WhilePicking();
+        if (Picks.empty()) return std::nullopt;
+        const std::optional<std::string> next = Picks.front();
+        Picks.pop_front();
+        return next;
+    }
+    void ShowBox(const TFormBox& box) override { Boxes.push_back(box); }
+    void PaintNow() override {
+        Paints.push_back(Shown);
+        if (WhilePainting) WhilePainting();
+    }
+    void OperationEnded() override { ++OperationsEnded; }
+    void Close() override { ++Closes; }
+
+    TFormState Shown;  // what the controls show; a test types into it as the user would
+    std::vector<std::string> Log;
+    std::deque<std::optional<std::string>> Picks;  // the file dialog's answers; none left: a cancel
+    std::vector<TFormBox> Boxes;
+    std::vector<TFormState> Paints;  // what each paint showed
+    std::function<void()> WhilePainting;
+    std::function<void()> WhilePicking;  // runs as if while the dialog is shown
+    int OperationsEnded = 0;
+    int Closes = 0;
+};

@@ -1,0 +1,98 @@
+#include "QtWindowDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+TQtWindowDriver::TQtWindowDriver() {
+    auto recording = std::make_unique<TRecordingMessageBoxes>();
+    auto scripted = std::make_unique<TScriptedOpenDialog>();
+    boxes_ = recording.get();
+    dialog_ = scripted.get();
+    form_ = std::make_unique<TForm1>(TForm1Seams{std::move(scripted), std::move(recording)});
+    form_->show();
+}
+
+TQtWindowDriver::~TQtWindowDriver() = default;
+
+QWidget* TQtWindowDriver::Control(const std::string& name) const {
+    auto* widget = form_->findChild<QWidget*>(QString::fromStdString(name));
+    if (!widget) throw std::out_of_range("no control " + name);
+    return widget;
+}
+
+void TQtWindowDriver::Click(const std::string& control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(Control(control))) {
+        button->click();
+        return;
+    }
+    throw std::invalid_argument(control + " cannot be clicked");
+}
+
+void TQtWindowDriver::SetChecked(const std::string& control, bool checked) {
+    qobject_cast<QAbstractButton*>(Control(control))->setChecked(checked);
+}
+
+void TQtWindowDriver::SetText(const std::string& control, const std::string& text) {
+    qobject_cast<QLineEdit*>(Control(control))->setText(QString::fromStdString(text));
+}
+
+void TQtWindowDriver::NextFile(const std::optional<std::string>& path) {
+    dialog_->Script.push_back(path ? std::optional<QString>(QString::fromUtf8(path->c_str())) : std::nullopt);
+}
+
+void TQtWindowDriver::ReportStatus(const std::string& text, std::optional<TStatusColour> colour) {
+    form_->ReportStatus(QString::fromStdString(text), colour);
+}
+
+bool TQtWindowDriver::Checked(const std::string& control) const {
+    return qobject_cast<const QAbstractButton*>(Control(control))->isChecked();
+}
+
+bool TQtWindowDriver::Shown(const std::string& control) const { return Control(control)->isVisible(); }
+
+bool TQtWindowDriver::Enabled(const std::string& control) const { return Control(control)->isEnabled(); }
+
+std::string TQtWindowDriver::Text(const std::string& control) const {
+    // The status line takes its text when the event loop next runs.
+    QCoreApplication::sendPostedEvents();
+    const QWidget* widget = Control(control);
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text().toStdString();
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text().toStdString();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text().toStdString();
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget)) return group->title().toStdString();
+    throw std::invalid_argument(control + " shows no text");
+}
+
+std::vector<std::string> TQtWindowDriver::Log() const {
+    const QAbstractItemModel* model = static_cast<const QAbstractItemView*>(Control("ListKestraneHacked"))->model();
+    std::vector<std::string> lines;
+    for (int row = 0; row < model->rowCount(); ++row)
+        lines.push_back(model->index(row, 0).data().toString().toStdString());
+    return lines;
+}
+
+std::uint32_t TQtWindowDriver::StatusColour() const {
+    return Control("EditKestraneHacked")->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
+}
+
+std::uint32_t TQtWindowDriver::ButtonFaceColour() const {
+    return form_->palette().color(QPalette::Button).rgb() & 0xFFFFFF;
+}
+
+std::vector<TShownBox> TQtWindowDriver::TakeBoxes() {
+    std::vector<TShownBox> shown;
+    for (const TMessageBox& box : std::exchange(boxes_->Shown, {})) {
+        EXPECT_TRUE(box.Icon == QMessageBox::Critical || box.Icon == QMessageBox::NoIcon) << box.Text.toStdString();
+        shown.push_back({box.Title.toStdString(), box.Text.toStdString(),
+                         box.Icon == QMessageBox::Critical ? TBoxIcon::Critical : TBoxIcon::None,
+                         box.Buttons == QMessageBox::StandardButtons(QMessageBox::Ok)});
+    }
+    return shown;
+}
