@@ -57,14 +57,19 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
         }
         case TBatchFileStatus::NotFound:
             ++counts.NotFound;
-            out.Line(args.Json ? JsonLine(FailedJson(result.Path, "not found", args.DryRun))
-                               : Messages::NotFound(QuotedName(result.Path)));
+            // A verbose log has told it already, in the same words.
+            if (args.Json)
+                out.Line(JsonLine(FailedJson(result.Path, "not found", args.DryRun)));
+            else if (!args.Verbose)
+                out.Note(Messages::NotFound(QuotedName(result.Path)));
             break;
         case TBatchFileStatus::Failed:
             ++counts.Failed;
             fileFailed = true;
-            out.Line(args.Json ? JsonLine(FailedJson(result.Path, result.Error, args.DryRun))
-                               : ErrorLine(result.Path, result.Error));
+            if (args.Json)
+                out.Line(JsonLine(FailedJson(result.Path, result.Error, args.DryRun)));
+            else
+                out.Note(ErrorLine(result.Path, result.Error));
             break;
         }
         out.Step();

@@ -35,7 +35,10 @@ int RunSet(const TSetArgs& args, TOutput& out) {
             break;  // nothing written: the file has no line
         } catch (const std::exception& e) {
             status = ExitFailed;
-            out.Line(args.Json ? JsonLine(FailedJson(file, e.what(), args.DryRun)) : ErrorLine(file, e.what()));
+            if (args.Json)
+                out.Line(JsonLine(FailedJson(file, e.what(), args.DryRun)));
+            else
+                out.Note(ErrorLine(file, e.what()));
         }
         ++done;
         out.Step();

@@ -23,8 +23,15 @@ TFileView ViewOf(TWalkEntry& entry) {
     }
 }
 
+// A file that could not be read is an error, told on standard error; one
+// damaged after its first map still has a marking to show.
 void PrintView(const TFileView& view, bool json, TOutput& out) {
-    out.Line(json ? JsonLine(ToJson(view)) : ShowLine(view));
+    if (json)
+        out.Line(JsonLine(ToJson(view)));
+    else if (view.Kind == TViewKind::Error)
+        out.Note(ShowLine(view));
+    else
+        out.Line(ShowLine(view));
 }
 
 }  // namespace

@@ -23,11 +23,13 @@ const char* ActionOption(TFlagAction action) {
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// The log lines of a verbose run: standard error without the program's own notes.
+// The log lines of a verbose run: standard error without the program's own
+// notes and the files' error lines.
 std::vector<std::string> LogLines(const TCliRun& run) {
     std::vector<std::string> log;
     for (const std::string& line : run.ErrLines())
-        if (!StartsWith(line, "palette-flags-cli: ")) log.push_back(line);
+        if (!StartsWith(line, "palette-flags-cli: ") && line.find(": error: ") == std::string::npos)
+            log.push_back(line);
     return log;
 }
 
@@ -107,11 +109,12 @@ TEST_F(KeepGoingTest, TheFirstFailureStopsTheBatch) {
     const TCliRun run = RunCli({"batch", batch});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(SummaryIn(run.OutLines()), (TSummary{2, 1, 0, 0, 1}));
+    EXPECT_EQ(run.OutLines().size(), 2u) << run.Out;
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    EXPECT_TRUE(StartsWith(run.ErrLines()[0], damaged + ": error: EIffReader_ErrorInChunk")) << run.Err;
     EXPECT_EQ(ReadWholeFile(last), FixtureNamed("plain.pal").Bytes);
     EXPECT_NE(ReadWholeFile(good), FixtureNamed("plain.pal").Bytes);
     EXPECT_EQ(ReadWholeFile(damaged), FixtureNamed("cut-header.pal").Bytes);
-    ASSERT_EQ(run.OutLines().size(), 3u) << run.Out;
-    EXPECT_TRUE(StartsWith(run.OutLines()[1], damaged + ": error: EIffReader_ErrorInChunk")) << run.Out;
 }
 
 TEST_F(KeepGoingTest, KeepGoingRunsEveryRecordAndCountsEachOutcome) {
@@ -119,7 +122,11 @@ TEST_F(KeepGoingTest, KeepGoingRunsEveryRecordAndCountsEachOutcome) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(SummaryIn(run.OutLines()), (TSummary{5, 2, 1, 1, 1}));
     EXPECT_EQ(ReadWholeFile(last), WithMark(FixtureNamed("plain.pal").Bytes, std::string("\x5F\x20\x00", 3), {20}));
-    EXPECT_EQ(run.Err, "");
+    // Errors on standard error, results on standard output.
+    ASSERT_EQ(run.ErrLines().size(), 2u) << run.Err;
+    EXPECT_TRUE(StartsWith(run.ErrLines()[0], damaged + ": error: ")) << run.Err;
+    EXPECT_EQ(run.ErrLines()[1], dir.PathOf("missing.pal") + ": not found.");
+    EXPECT_EQ(run.OutLines().size(), 4u) << run.Out;
 }
 
 TEST_F(KeepGoingTest, JsonHasOneObjectPerRecordAndTheSummaryOnStandardError) {

@@ -153,7 +153,7 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.Value;
     startup.hStdOutput = outWrite.Value;
-    startup.hStdError = errWrite.Value;
+    startup.hStdError = options.ErrIntoOut ? outWrite.Value : errWrite.Value;
     PROCESS_INFORMATION process{};
     const bool started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                         workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process) != 0;
@@ -281,7 +281,7 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, options.ErrIntoOut ? out[1] : err[1], STDERR_FILENO);
     if (!options.OutFile.empty())
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.OutFile.c_str(), O_WRONLY, 0);
     if (!options.ErrFile.empty())

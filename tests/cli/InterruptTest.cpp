@@ -176,7 +176,9 @@ TEST(InterruptTest, ABatchStoppedByASignalReportsEveryFileItWroteAndWhereItStopp
                 const std::vector<std::string> lines = run.OutLines();
                 for (const std::string& line : lines)
                     if (EndsWith(line, "(1 colour map written)")) reported.insert(line.substr(0, line.find(": ")));
-                ASSERT_EQ(lines.size(), 17u) << what << run.Out;
+                ASSERT_EQ(lines.size(), 16u) << what << run.Out;
+                // The record that named no file, on standard error.
+                EXPECT_EQ(run.ErrLines().size(), 1u) << what << run.Err;
                 EXPECT_EQ(lines.back(), summary) << what;
             }
             EXPECT_TRUE(EndsWith(run.Out, "\n")) << what;

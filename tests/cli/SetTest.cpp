@@ -166,7 +166,7 @@ TEST(SetTest, AReadOnlyFileIsAccessDenied) {
     const std::string path = folder.PathOf("read-only.pal");
     const TCliRun run = RunCli({"set", "--hires", path});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.OutLines(), std::vector<std::string>{path + ": error: File access denied"});
+    EXPECT_EQ(run.ErrLines(), std::vector<std::string>{path + ": error: File access denied"});
     EXPECT_EQ(ReadWholeFile(path), FixtureNamed("read-only.pal").Bytes);
 }
 
@@ -175,7 +175,7 @@ TEST(SetTest, PlainLinesTellBeforeAndAfter) {
     const auto line = [&](const std::string& name, std::vector<std::string> args) {
         args.insert(args.begin(), "set");
         args.push_back(folder.PathOf(name));
-        const auto lines = RunCli(args).OutLines();
+        const auto lines = RunCli(args, ErrorsAmongResults()).OutLines();
         // Appended, not "literal" + string: that trips a false -Wrestrict in g++ 12.
         return lines.size() == 1 ? lines[0] : std::to_string(lines.size()).append(" lines");
     };
