@@ -52,7 +52,7 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
         case TBatchFileStatus::Saved: {
             const TSavedFile saved = SavedFile(result.Path, *result.Outcome, args.DryRun);
             ++(saved.Before.Kind == TViewKind::NoPalette || saved.Written == 0 ? counts.LeftAlone : counts.Marked);
-            out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
+            if (!args.Quiet) out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
             break;
         }
         case TBatchFileStatus::NotFound:
@@ -96,7 +96,8 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
     log.WriteRest();
     out.EndProgress();
 
-    if (!stopped || counts.Records > 0) WriteSummary(out, args.Json, SummaryLine(counts, args.DryRun));
+    if ((!stopped || counts.Records > 0) && (!args.Quiet || counts.Interrupted))
+        WriteSummary(out, args.Json, SummaryLine(counts, args.DryRun));
     if (counts.Interrupted) return ExitStatusOf(StopRequested());
     return stopped || counts.NotFound > 0 || counts.Failed > 0 ? ExitFailed : ExitDone;
 }

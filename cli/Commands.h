@@ -18,6 +18,7 @@ struct TShowArgs {
     std::vector<std::string> Paths;
     bool Json = false;
     bool Recursive = false;
+    bool Quiet = false;  // only the files that could not be read
     TExtensions Extensions;
 };
 
@@ -27,6 +28,7 @@ struct TSetArgs {
     bool DryRun = false;
     bool Json = false;
     bool Verbose = false;
+    bool Quiet = false;  // only errors: no line for a file done, no summary
 };
 
 struct TBatchArgs {
@@ -36,6 +38,7 @@ struct TBatchArgs {
     bool KeepGoing = false;
     bool Json = false;
     bool Verbose = false;
+    bool Quiet = false;  // only errors: no line for a file done, no summary
 };
 
 int RunShow(const TShowArgs& args, TOutput& out);

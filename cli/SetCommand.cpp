@@ -30,7 +30,7 @@ int RunSet(const TSetArgs& args, TOutput& out) {
         try {
             if (!unmatched.empty()) throw std::runtime_error(unmatched);  // fails as a file would
             const TSavedFile saved = SavedFile(file, SaveFileMarks(file, args.Request, report, options), args.DryRun);
-            out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
+            if (!args.Quiet) out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
         } catch (const EStopRequest_Interrupted&) {
             break;  // nothing written: the file has no line
         } catch (const std::exception& e) {

@@ -25,7 +25,8 @@ TFileView ViewOf(TWalkEntry& entry) {
 
 // A file that could not be read is an error, told on standard error; one
 // damaged after its first map still has a marking to show.
-void PrintView(const TFileView& view, bool json, TOutput& out) {
+void PrintView(const TFileView& view, bool json, bool quiet, TOutput& out) {
+    if (quiet && !Failed(view)) return;
     if (json)
         out.Line(JsonLine(ToJson(view)));
     else if (view.Kind == TViewKind::Error)
@@ -44,7 +45,7 @@ int RunShow(const TShowArgs& args, TOutput& out) {
     const TWalkVisit show = [&](TWalkEntry& entry) {
         const TFileView view = ViewOf(entry);
         if (Failed(view)) status = ExitFailed;
-        PrintView(view, args.Json, out);
+        PrintView(view, args.Json, args.Quiet, out);
         out.Step();
         if (out.Failed()) throw TReportLost{};
     };

@@ -46,9 +46,9 @@ _palette_flags_cli() {
     if [[ $cur == -* ]]; then
         local options
         case $command in
-        show) options="--json --recursive --ext --help" ;;
-        set) options="--texture --effect --hires --flags --value --dry-run --json --verbose --help" ;;
-        batch) options="--texture --effect --hires --dry-run --keep-going --json --verbose --help" ;;
+        show) options="--json --recursive --quiet --ext --help" ;;
+        set) options="--texture --effect --hires --flags --value --dry-run --json --verbose --quiet --help" ;;
+        batch) options="--texture --effect --hires --dry-run --keep-going --json --verbose --quiet --help" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
