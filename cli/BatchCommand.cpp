@@ -30,8 +30,9 @@ std::string SummaryLine(const TBatchSummary& s, bool dryRun) {
     const auto n = [](std::size_t v) { return std::to_string(v); };
     const std::string records = s.Interrupted ? InterruptedLine(s.Records, s.TotalRecords, "record") + ": "
                                               : n(s.Records) + (s.Records == 1 ? " record: " : " records: ");
-    return records + n(s.Marked) + (dryRun ? " to mark, " : " marked, ") + n(s.LeftAlone) + " left alone, " +
-           n(s.NotFound) + " not found, " + n(s.Failed) + " failed" + (dryRun ? " (dry run, nothing written)" : "");
+    return records + n(s.Marked) + (dryRun ? " to mark, " : " marked, ") + n(s.Unchanged) + " unchanged, " +
+           n(s.LeftAlone) + " left alone, " + n(s.NotFound) + " not found, " + n(s.Failed) + " failed" +
+           (dryRun ? " (dry run, nothing written)" : "");
 }
 
 }  // namespace
@@ -51,7 +52,9 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
         switch (result.Status) {
         case TBatchFileStatus::Saved: {
             const TSavedFile saved = SavedFile(result.Path, *result.Outcome, args.DryRun);
-            ++(saved.Before.Kind == TViewKind::NoPalette || saved.Written == 0 ? counts.LeftAlone : counts.Marked);
+            ++(saved.Unchanged                                                   ? counts.Unchanged
+               : saved.Before.Kind == TViewKind::NoPalette || saved.Written == 0 ? counts.LeftAlone
+                                                                                 : counts.Marked);
             if (!args.Quiet) out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
             break;
         }

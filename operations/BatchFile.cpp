@@ -222,7 +222,7 @@ TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir,
                 SaveFileMarks(file.Path, RequestForRecord(action, record), hooks.Report, saveOptions);
             const bool marks = std::any_of(outcome.Before.Maps.begin(), outcome.Before.Maps.end(),
                                            [](const TColourMap& map) { return !map.TooShort; });
-            ++(marks ? summary.Marked : summary.LeftAlone);
+            ++(outcome.Unchanged ? summary.Unchanged : marks ? summary.Marked : summary.LeftAlone);
             if (hooks.FileDone) hooks.FileDone({record, file.Path, TBatchFileStatus::Saved, &outcome, {}});
         } catch (const EStopRequest_Interrupted&) {
             // Its scan was stopped: the record is not done, nor its file touched.

@@ -97,6 +97,7 @@ struct TBatchOptions {
 struct TBatchSummary {
     std::size_t Records = 0;
     std::size_t Marked = 0;     // files with a colour map marked (or, in a dry run, to be)
+    std::size_t Unchanged = 0;  // files whose colour maps held the marking already
     std::size_t LeftAlone = 0;  // files with no palette, or only colour maps too short
     std::size_t NotFound = 0;
     std::size_t Failed = 0;

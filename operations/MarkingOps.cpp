@@ -68,6 +68,17 @@ void PutBack(int slot, const std::vector<TColourMap>& maps, const std::vector<bo
     }
 }
 
+// True when a map can hold a marking and each that can holds `bytes`.
+bool HoldsMarkingAlready(const std::vector<TColourMap>& maps, const TMarkBytes& bytes) {
+    bool any = false;
+    for (const TColourMap& map : maps) {
+        if (map.TooShort) continue;
+        if (map.Bytes != bytes) return false;
+        any = true;
+    }
+    return any;
+}
+
 }  // namespace
 
 TFirstMap ReadFirstMap(const std::string& name, TIffAccess access) {
@@ -117,11 +128,13 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request,
     // A value out of range fails here, before anything is written.
     outcome.Bytes = EncodeRequest(request);
 
+    outcome.Unchanged = HoldsMarkingAlready(maps, outcome.Bytes);
+
     std::vector<bool> written(maps.size(), false);
     // The last point where a stop leaves the file as it was; from here on the
     // writes, or their putting back, run to their end whatever is requested.
     ThrowIfStopRequested();
-    if (!options.DryRun) {
+    if (!options.DryRun && !outcome.Unchanged) {
         std::size_t i = 0;
         try {
             for (; i < maps.size(); ++i) {
@@ -141,7 +154,8 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request,
     const std::string saved = SavedMessage(request, name);
     for (std::size_t i = 0; i < maps.size(); ++i) {
         report(Messages::FoundPalette, std::nullopt);
-        if (maps[i].TooShort || (!options.DryRun && !written[i]))
+        // A map that held the bytes already is saved as the window tells it.
+        if (maps[i].TooShort || (!options.DryRun && !outcome.Unchanged && !written[i]))
             report(Messages::MapTooShort(name), std::nullopt);
         else if (!options.DryRun)
             report(saved, TStatusColour::SkyBlue);

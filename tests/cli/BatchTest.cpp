@@ -73,22 +73,23 @@ TEST(BatchTest, SharedCasesLogAndMarkAsTheWindowDoes) {
 }
 
 struct TSummary {
-    int Records = -1, Marked = -1, LeftAlone = -1, NotFound = -1, Failed = -1;
+    int Records = -1, Marked = -1, Unchanged = -1, LeftAlone = -1, NotFound = -1, Failed = -1;
     friend bool operator==(const TSummary&, const TSummary&) = default;
 };
 void PrintTo(const TSummary& s, std::ostream* os) {
-    *os << s.Records << " records, " << s.Marked << " marked, " << s.LeftAlone << " left alone, " << s.NotFound
-        << " not found, " << s.Failed << " failed";
+    *os << s.Records << " records, " << s.Marked << " marked, " << s.Unchanged << " unchanged, " << s.LeftAlone
+        << " left alone, " << s.NotFound << " not found, " << s.Failed << " failed";
 }
 
 TSummary SummaryIn(const std::vector<std::string>& lines) {
     static const std::regex pattern(
-        R"((\d+) records?: (\d+) (?:marked|to mark), (\d+) left alone, (\d+) not found, (\d+) failed.*)");
+        R"((\d+) records?: (\d+) (?:marked|to mark), (\d+) unchanged, (\d+) left alone, (\d+) not found, (\d+) failed.*)");
     TSummary summary;
     std::smatch m;
     for (const std::string& line : lines)
         if (std::regex_match(line, m, pattern))
-            summary = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
+            summary = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]),
+                       std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
     return summary;
 }
 
@@ -108,7 +109,7 @@ protected:
 TEST_F(KeepGoingTest, TheFirstFailureStopsTheBatch) {
     const TCliRun run = RunCli({"batch", batch});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(SummaryIn(run.OutLines()), (TSummary{2, 1, 0, 0, 1}));
+    EXPECT_EQ(SummaryIn(run.OutLines()), (TSummary{2, 1, 0, 0, 0, 1}));
     EXPECT_EQ(run.OutLines().size(), 2u) << run.Out;
     ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
     EXPECT_TRUE(StartsWith(run.ErrLines()[0], damaged + ": error: EIffReader_ErrorInChunk")) << run.Err;
@@ -120,7 +121,7 @@ TEST_F(KeepGoingTest, TheFirstFailureStopsTheBatch) {
 TEST_F(KeepGoingTest, KeepGoingRunsEveryRecordAndCountsEachOutcome) {
     const TCliRun run = RunCli({"batch", "--keep-going", batch});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(SummaryIn(run.OutLines()), (TSummary{5, 2, 1, 1, 1}));
+    EXPECT_EQ(SummaryIn(run.OutLines()), (TSummary{5, 2, 0, 1, 1, 1}));
     EXPECT_EQ(ReadWholeFile(last), WithMark(FixtureNamed("plain.pal").Bytes, std::string("\x5F\x20\x00", 3), {20}));
     // Errors on standard error, results on standard output.
     ASSERT_EQ(run.ErrLines().size(), 2u) << run.Err;
@@ -142,7 +143,7 @@ TEST_F(KeepGoingTest, JsonHasOneObjectPerRecordAndTheSummaryOnStandardError) {
     EXPECT_EQ(objects[2]["file"], dir.PathOf("missing.pal"));
     EXPECT_EQ(objects[2]["error"], "not found");
     EXPECT_EQ(objects[3]["written"], 0);
-    EXPECT_EQ(SummaryIn(run.ErrLines()), (TSummary{5, 2, 1, 1, 1}));
+    EXPECT_EQ(SummaryIn(run.ErrLines()), (TSummary{5, 2, 0, 1, 1, 1}));
 }
 
 TEST(BatchFileTest, AMissingBatchFileFailsWithItsMessage) {
@@ -184,8 +185,11 @@ TEST(BatchFileTest, ADryRunLeavesEveryByteAsItWas) {
             EXPECT_EQ(objects[i]["dry_run"], true) << action << f.Name;
             if (f.ReadOnly && !folder.ReadOnlyWorks()) continue;
             EXPECT_EQ(objects[i]["kind"] == "error", IsError(f)) << action << f.Name << objects[i].dump();
+            // A file that holds the marking already is unchanged: no map to write.
             if (!IsError(f)) {
-                EXPECT_EQ(objects[i]["written"], f.MapOffsets.size()) << action << f.Name;
+                const bool holds = std::string(action) == "--hires" && f.Shown["kind"] == "hires";
+                EXPECT_EQ(objects[i]["written"], holds ? 0 : f.MapOffsets.size()) << action << f.Name;
+                EXPECT_EQ(objects[i].value("unchanged", false), holds) << action << f.Name;
             }
         }
     }

@@ -164,7 +164,7 @@ TEST(InterruptTest, ABatchStoppedByASignalReportsEveryFileItWroteAndWhereItStopp
 
             EXPECT_EQ(run.Status, c.Status) << what << run.Err;
             const std::string summary =
-                "interrupted after 16 of 41 records: 15 marked, 0 left alone, 1 not found, 0 failed";
+                "interrupted after 16 of 41 records: 15 marked, 0 unchanged, 0 left alone, 1 not found, 0 failed";
             std::set<std::string> reported;
             if (json) {
                 for (const nlohmann::json& object : run.Objects())
@@ -201,8 +201,9 @@ TEST(InterruptTest, ABatchStoppedInItsFirstFilesScanWritesNothing) {
     const TCliRun run = RunCli({"batch", folder.Batch}, {{}, false, SignalCases().front().Signal + ":read:100"});
 
     EXPECT_EQ(run.Status, SignalCases().front().Status) << run.Err;
-    EXPECT_EQ(run.OutLines(), std::vector<std::string>{
-                                  "interrupted after 0 of 41 records: 0 marked, 0 left alone, 0 not found, 0 failed"});
+    EXPECT_EQ(run.OutLines(),
+              std::vector<std::string>{
+                  "interrupted after 0 of 41 records: 0 marked, 0 unchanged, 0 left alone, 0 not found, 0 failed"});
     EXPECT_TRUE(ReadWholeFile(folder.Files.front()) == ManyMapsFile())
         << MarkedMaps(ReadWholeFile(folder.Files.front())) << " maps marked";
     for (std::size_t i = 1; i < folder.Files.size(); ++i)

@@ -99,7 +99,8 @@ TEST(NameTest, BatchQuotesTheNamesOfItsRecordsFilesAndLog) {
     }
     const std::string batch = dir.Write("batch.txt", records);
     const std::string summary = std::to_string(2 * named.size()) + " records: " + std::to_string(named.size()) +
-                                " marked, 0 left alone, " + std::to_string(named.size()) + " not found, 0 failed";
+                                " marked, 0 unchanged, 0 left alone, " + std::to_string(named.size()) +
+                                " not found, 0 failed";
     out.push_back(summary);
 
     const TCliRun run = RunCli({"batch", "--verbose", batch});

@@ -2,6 +2,9 @@
 // leave every byte as it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "CliRun.h"
 #include "Fixtures.h"
 
@@ -143,7 +146,8 @@ TEST(SetTest, FailuresLeaveTheFileAsItWasAndTheOthersAreMarked) {
     if (folder.ReadOnlyWorks()) failing.push_back("read-only.pal");
     for (const std::string& name : failing) {
         const TFixture& f = FixtureNamed(name);
-        const std::string other = folder.PathOf("plain.pal");
+        // Not marked yet, so that it is written.
+        const std::string other = folder.Dir().Write("plain.pal", FixtureNamed("plain.pal").Bytes);
         const std::string before = ReadWholeFile(other);
         const TCliRun run = RunCli({"set", "--json", "--texture", "--flags", "1", folder.PathOf(name), other});
         EXPECT_EQ(run.Status, 1) << name;
@@ -219,7 +223,10 @@ TEST(SetTest, ADryRunLeavesEveryByteAsItWas) {
             }
             EXPECT_EQ(Marking(o), f.Shown) << what << ": the file as left is the one before";
             EXPECT_EQ(Marking(o["before"]), f.Shown) << what;
-            EXPECT_EQ(o["written"], f.MapOffsets.size()) << what;
+            // A file that holds the marking already is unchanged: no map to write.
+            const bool holds = f.Shown["bytes"] == Hex(mark) && f.Shown["maps"] == f.MapOffsets.size();
+            EXPECT_EQ(o["written"], holds ? 0 : f.MapOffsets.size()) << what;
+            EXPECT_EQ(o.value("unchanged", false), holds) << what;
             if (!f.MapOffsets.empty()) {
                 EXPECT_EQ(o["after"]["bytes"], Hex(mark)) << what;
             }
@@ -228,6 +235,50 @@ TEST(SetTest, ADryRunLeavesEveryByteAsItWas) {
         }
     }
     EXPECT_EQ(FolderState(folder.Path()), before);
+}
+
+// A file whose every colour map holds the marking already is not written:
+// its time stays; the report says "unchanged" and the log is Save's.
+TEST(UnchangedTest, AFileThatHoldsTheMarkingIsNotWritten) {
+    namespace fs = std::filesystem;
+    TFixtureFolder folder;
+    const std::string hires = folder.PathOf("hires.pal");
+    const auto past = fs::last_write_time(PathOfUtf8(hires)) - std::chrono::hours(48);
+    fs::last_write_time(PathOfUtf8(hires), past);
+
+    const TCliRun run = RunCli({"set", "--verbose", "--hires", hires});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.OutLines(), std::vector<std::string>{hires + ": hi-res (unchanged)"});
+    EXPECT_EQ(run.ErrLines(),
+              (std::vector<std::string>{"Enter save function.", "Found palette chunk.", "File Saved."}));
+    const TCliRun dryRun = RunCli({"set", "-n", "--hires", hires});
+    EXPECT_EQ(dryRun.OutLines(), std::vector<std::string>{hires + ": hi-res (dry run: unchanged)"});
+    const TCliRun json = RunCli({"set", "--json", "--hires", hires});
+    ASSERT_EQ(json.Objects().size(), 1u) << json.Out;
+    EXPECT_EQ(json.Objects()[0]["written"], 0);
+    EXPECT_EQ(json.Objects()[0]["unchanged"], true);
+    EXPECT_EQ(fs::last_write_time(PathOfUtf8(hires)), past);
+    EXPECT_EQ(ReadWholeFile(hires), FixtureNamed("hires.pal").Bytes);
+
+    // The batch counts it.
+    folder.Dir().Write("batch.txt", "0 0 hires.pal\n0 0 texture.pal\n");
+    const TCliRun batch = RunCli({"batch", "--hires", folder.PathOf("batch.txt")});
+    EXPECT_EQ(batch.OutLines().back(), "2 records: 1 marked, 1 unchanged, 0 left alone, 0 not found, 0 failed");
+    EXPECT_EQ(fs::last_write_time(PathOfUtf8(hires)), past);
+}
+
+// A file with one map holding the marking and another not has both written,
+// each write checking what it writes over.
+TEST(UnchangedTest, AFileWithOneMapToChangeHasEveryMapWritten) {
+    TFixtureFolder folder;
+    const TFixture& f = FixtureNamed("two-maps.pal");
+    const std::string mark("\x0F\xA3\x00", 3);
+    const std::string path = folder.Dir().Write("half.pal", WithMark(f.Bytes, mark, {f.MapOffsets[0]}));
+    const TCliRun run = RunCli({"set", "--json", "--hires", path});
+    ASSERT_EQ(run.Objects().size(), 1u) << run.Out;
+    EXPECT_EQ(run.Objects()[0]["written"], 2);
+    EXPECT_FALSE(run.Objects()[0].contains("unchanged"));
+    EXPECT_EQ(ReadWholeFile(path), WithMark(f.Bytes, mark, f.MapOffsets));
 }
 
 }  // namespace
