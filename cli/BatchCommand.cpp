@@ -1,8 +1,10 @@
+#include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "cli/BatchLog.h"
 #include "cli/Commands.h"
+#include "cli/FolderWalk.h"
 #include "cli/NameText.h"
 #include "cli/RunSummary.h"
 #include "cli/SavedFile.h"
@@ -12,9 +14,29 @@
 
 namespace {
 
+// The batch file's name that stands for standard input.
+const std::string StandardInput = "-";
+
+// How messages name the batch file.
+std::string BatchFileName(const std::string& batchFile) {
+    return batchFile == StandardInput ? std::string("standard input") : QuotedName(batchFile);
+}
+
+// What a record's failure tells: a value out of range is the batch file's
+// mistake, told at its line; a folder is named so.
+std::string RecordError(const TBatchArgs& args, const TBatchFileResult& result) {
+    const std::int32_t value = result.Record.Value;
+    if (args.Action != TFlagAction::faHiRes && (value < 0 || value > MaxMarkValue))
+        return BatchFileName(args.BatchFile) + ":" + std::to_string(result.Line) + ": value " + std::to_string(value) +
+               " is outside 0 to " + std::to_string(MaxMarkValue);
+    if (IsFolder(result.Path)) return "Is a folder; a batch record names a palette file";
+    return result.Error;
+}
+
 // The records of a batch file, for the progress line's total; none when the
 // file cannot be read to its end.
 std::optional<std::size_t> CountRecords(const std::string& batchFile) {
+    if (batchFile == StandardInput) return std::nullopt;  // read once only
     try {
         TBatchParser parser = TBatchParser::ForFile(batchFile);
         TBatchRecord record;
@@ -66,14 +88,18 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
             else if (!args.Verbose)
                 out.Note(Messages::NotFound(QuotedName(result.Path)));
             break;
-        case TBatchFileStatus::Failed:
+        case TBatchFileStatus::Failed: {
             ++counts.Failed;
             fileFailed = true;
+            const std::string error = RecordError(args, result);
             if (args.Json)
-                out.Line(JsonLine(FailedJson(result.Path, result.Error, args.DryRun)));
+                out.Line(JsonLine(FailedJson(result.Path, error, args.DryRun)));
+            else if (error != result.Error && !IsFolder(result.Path))
+                out.Note(EscapedControls(error));  // the batch file's line, not the file's
             else
-                out.Note(ErrorLine(result.Path, result.Error));
+                out.Note(ErrorLine(result.Path, error));
             break;
+        }
         }
         out.Step();
         if (out.Failed()) throw TReportLost{};
@@ -86,13 +112,20 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
     out.StartProgress(out.ShowsProgress() ? CountRecords(args.BatchFile) : std::nullopt);
     bool stopped = false;
     try {
-        counts = RunBatch(args.BatchFile, BatchBaseDirOf(args.BatchFile), args.Action, hooks, options);
+        // Standard input's relative names are the working folder's.
+        if (args.BatchFile == StandardInput) {
+            TBatchParser parser = TBatchParser::ForStream(stdin);
+            counts = RunBatch(parser, BatchBaseDirOf(StandardInput), args.Action, hooks, options);
+        } else {
+            counts = RunBatch(args.BatchFile, BatchBaseDirOf(args.BatchFile), args.Action, hooks, options);
+        }
     } catch (const std::exception& e) {
         stopped = true;
         // Without --keep-going a file's failure is what stops the batch, and
         // it has its line already; the batch file's own errors are told here.
+        const std::string error = IsFolder(args.BatchFile) ? "Is a folder, not a batch file" : e.what();
         if (!(fileFailed && !args.KeepGoing))
-            out.Note("palette-flags-cli: " + QuotedName(args.BatchFile) + ": " + EscapedControls(e.what()));
+            out.Note("palette-flags-cli: " + BatchFileName(args.BatchFile) + ": " + EscapedControls(error));
     } catch (const TReportLost&) {
         stopped = true;  // the program tells why as it ends
     }

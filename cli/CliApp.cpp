@@ -9,6 +9,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FlagList.h"
+#include "cli/Platform.h"
 #include "cli/UsageHints.h"
 #include "iff/IffReader.h"
 #include "operations/IntegerText.h"
@@ -102,8 +103,10 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
     showCommand
         ->add_option("--ext", extensions, "The extensions a walk takes, comma-separated, in any case (default pal)")
         ->type_name("LIST");
-    showCommand->add_option("PATH", show.Paths, "Palette files, and folders with --recursive")
-        ->required()
+    showCommand
+        ->add_option(
+            "PATH", show.Paths,
+            "Palette files, and folders with --recursive; none or - reads names from standard input, one a line")
         ->type_name("");
 
     TSetArgs set;
@@ -141,7 +144,10 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
         batchCommand->add_flag("-v,--verbose", batch.Verbose, "Write the window's log lines to standard error");
     batchCommand->add_flag("-q,--quiet", batch.Quiet, "Only errors: no line for a file done, no summary")
         ->excludes(batchVerbose);
-    batchCommand->add_option("BATCHFILE", batch.BatchFile, "The batch file; relative names in it are its folder's")
+    batchCommand
+        ->add_option("BATCHFILE", batch.BatchFile,
+                     "The batch file; relative names in it are its folder's. - reads it from standard input, "
+                     "relative names then from the working folder")
         ->required()
         ->type_name("");
 
@@ -175,6 +181,8 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
 
     // Every check is done before any file is read.
     if (showCommand->parsed()) {
+        // Names are not typed at a terminal one by one.
+        if (show.Paths.empty() && IsTerminal(stdin)) return UsageError(out, "PATH is required", "show");
         show.Extensions.Items = ParseExtensions(extensions);
         if (show.Extensions.Items.empty())
             return UsageError(out, "--ext: an empty extension in \"" + extensions + "\"", "show");

@@ -11,7 +11,7 @@
 // line, since the narrow ones are in the system's code page.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
-// Standard output and error carry the program's bytes as they are: on
+// Standard input, output and error carry the bytes as they are: on
 // Windows they are made binary streams, so that lines end in LF as
 // elsewhere. Nothing to do elsewhere.
 void UseBinaryStreams();

@@ -3,12 +3,19 @@
 #include <string_view>
 
 #include "cli/Commands.h"
+#include "cli/FolderWalk.h"
 #include "cli/NameText.h"
 #include "cli/Platform.h"
 #include "cli/RunSummary.h"
 #include "cli/SavedFile.h"
 #include "operations/MarkingOps.h"
 #include "operations/StopRequest.h"
+
+namespace {
+
+constexpr const char* FolderNamed = "Is a folder; set marks palette files";
+
+}  // namespace
 
 int RunSet(const TSetArgs& args, TOutput& out) {
     std::string_view current;  // the file under way, which log lines name
@@ -35,10 +42,11 @@ int RunSet(const TSetArgs& args, TOutput& out) {
             break;  // nothing written: the file has no line
         } catch (const std::exception& e) {
             status = ExitFailed;
+            const std::string error = IsFolder(file) ? std::string(FolderNamed) : e.what();
             if (args.Json)
-                out.Line(JsonLine(FailedJson(file, e.what(), args.DryRun)));
+                out.Line(JsonLine(FailedJson(file, error, args.DryRun)));
             else
-                out.Note(ErrorLine(file, e.what()));
+                out.Note(ErrorLine(file, error));
         }
         ++done;
         out.Step();

@@ -24,11 +24,12 @@ const char* ActionOption(TFlagAction action) {
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The log lines of a verbose run: standard error without the program's own
-// notes and the files' error lines.
+// notes, the files' error lines and the batch file's.
 std::vector<std::string> LogLines(const TCliRun& run) {
     std::vector<std::string> log;
     for (const std::string& line : run.ErrLines())
-        if (!StartsWith(line, "palette-flags-cli: ") && line.find(": error: ") == std::string::npos)
+        if (!StartsWith(line, "palette-flags-cli: ") && line.find(": error: ") == std::string::npos &&
+            !std::regex_search(line, std::regex(R"(:\d+: value )")))
             log.push_back(line);
     return log;
 }
@@ -40,6 +41,13 @@ std::string AsTheCommandLineWrites(const std::string& line) {
     if (line == " sub\\a  Flags:8  Value:2") return R"( "sub\\a"  Flags:8  Value:2)";
 #endif
     return line;
+}
+
+// Where the window names the exception of a value out of range, the command
+// line names the batch file's line.
+std::string AsTheCommandLineTells(const std::string& stopsWith) {
+    static const std::regex outOfRange(R"(EPaletteMark_ValueOutOfRange: The value (-?\d+) is outside 0 to 4095)");
+    return std::regex_replace(stopsWith, outOfRange, ": value $1 is outside 0 to 4095");
 }
 
 TEST(BatchTest, SharedCasesLogAndMarkAsTheWindowDoes) {
@@ -63,7 +71,8 @@ TEST(BatchTest, SharedCasesLogAndMarkAsTheWindowDoes) {
         EXPECT_EQ(LogLines(run), log) << c.Name;
         EXPECT_EQ(run.Status, c.StopsWith.empty() && !notFound ? 0 : 1) << c.Name;
         if (!c.StopsWith.empty()) {
-            EXPECT_NE((run.Out + run.Err).find(c.StopsWith), std::string::npos) << c.Name << run.Out << run.Err;
+            EXPECT_NE((run.Out + run.Err).find(AsTheCommandLineTells(c.StopsWith)), std::string::npos)
+                << c.Name << run.Out << run.Err;
         }
         for (const TBatchCaseFile& f : c.Files) {
             const std::string expected = f.Mark.empty() ? f.Bytes : WithMark(f.Bytes, f.Mark, {BatchCaseMapOffset});

@@ -134,9 +134,11 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     MakePipe(outRead, outWrite);
     MakePipe(errRead, errWrite);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    input.Value =
-        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    Check(input.Value != INVALID_HANDLE_VALUE, "open NUL");
+    const TempDir inputDir;
+    const std::wstring inputName = options.Input.empty() ? L"NUL" : Wide(inputDir.Write("input", options.Input));
+    input.Value = CreateFileW(inputName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              OPEN_EXISTING, 0, nullptr);
+    Check(input.Value != INVALID_HANDLE_VALUE, "open standard input");
 
     const std::wstring program = Wide(CLI_PROGRAM);
     std::wstring line;
@@ -279,7 +281,9 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
         posix_spawn_file_actions_adddup2(&actions, stop.Reached[1], 3);
         posix_spawn_file_actions_adddup2(&actions, stop.Resume[0], 4);
     }
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const TempDir inputDir;
+    const std::string input = options.Input.empty() ? "/dev/null" : inputDir.Write("input", options.Input);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, options.ErrIntoOut ? out[1] : err[1], STDERR_FILENO);
     if (!options.OutFile.empty())

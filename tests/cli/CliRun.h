@@ -34,6 +34,9 @@ struct TCliRunOptions {
     // Standard error into standard output's pipe, as `2>&1` does, for a
     // test of the order of results and errors; Err is then empty.
     bool ErrIntoOut = false;
+    // What the program reads from standard input, from a file it is given
+    // as that (so no write can wait on the program); empty: nothing.
+    std::string Input = {};
 };
 
 // Options with ErrIntoOut.
@@ -43,7 +46,7 @@ inline TCliRunOptions ErrorsAmongResults() {
     return options;
 }
 
-// Standard input is empty; both output streams are read to their end. The
+// Standard input holds options.Input; both output streams are read to their end. The
 // one place that starts programs: posix_spawn, or CreateProcessW on Windows.
 TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& options = {});
 
