@@ -58,6 +58,7 @@ std::vector<std::string> AsHelpAsked(std::vector<std::string> args) {
 
 struct TActionFlags {
     bool Texture = false, Effect = false, HiRes = false;
+    bool Given() const { return Texture || Effect || HiRes; }
 
     // `set` needs one; `batch` takes at most one, texture by default as in a
     // freshly started window.
@@ -69,10 +70,11 @@ struct TActionFlags {
             group->add_flag("--hires", HiRes, "The hi-res pattern (a 1024x768 source image) into every file");
             group->require_option(0, 1);
         } else {
+            // --add and --remove may go without one (RunCommand checks).
             group->add_flag("--texture", Texture, "Write a texture marking");
             group->add_flag("--effect", Effect, "Write an effect marking");
             group->add_flag("--hires", HiRes, "Write the hi-res pattern (a 1024x768 source image)");
-            group->require_option(1);
+            group->require_option(0, 1);
         }
     }
     TFlagAction Action() const {
@@ -120,6 +122,16 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
             ->add_option("--flags", setFlags,
                          "Comma-separated flag names or numbers: texture specular 1, replacement 2, flag3 4, flag4 8; "
                          "effect additive 128, bloom 64, uncorrected 32, flag4 16")
+            ->type_name("LIST");
+    std::string addFlags, removeFlags;
+    CLI::Option* addOption =
+        setCommand
+            ->add_option("--add", addFlags,
+                         "Flags to set, names or numbers as --flags takes them; each file keeps its other flags and "
+                         "value (and its kind, without --texture or --effect)")
+            ->type_name("LIST");
+    CLI::Option* removeOption =
+        setCommand->add_option("--remove", removeFlags, "Flags to clear, as --add; each file keeps the others")
             ->type_name("LIST");
     CLI::Option* valueOption =
         setCommand->add_option("--value", setValue, "The value, 0 to 4095 (default 0); decimal, or hex after $ or 0x")
@@ -189,8 +201,13 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
     } else if (setCommand->parsed()) {
         set.Request.Action = setAction.Action();
         const bool hiRes = set.Request.Action == TFlagAction::faHiRes;
-        if (hiRes && (flagsOption->count() > 0 || valueOption->count() > 0))
-            return UsageError(out, "--flags and --value do not go with --hires", "set");
+        const bool changing = addOption->count() > 0 || removeOption->count() > 0;
+        if (!setAction.Given() && !changing)
+            return UsageError(out, "one of --texture, --effect, --hires is required (or --add, --remove)", "set");
+        if (hiRes && (flagsOption->count() > 0 || valueOption->count() > 0 || changing))
+            return UsageError(out, "--flags, --add, --remove and --value do not go with --hires", "set");
+        if (changing && flagsOption->count() > 0)
+            return UsageError(out, "--flags sets every flag; it does not go with --add or --remove", "set");
         if (flagsOption->count() > 0) {
             const TFlagList flags = ParseFlagList(set.Request.Action, setFlags);
             if (!flags.Error.empty()) return UsageError(out, flags.Error, "set");
@@ -202,6 +219,14 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
             if (*value < 0 || *value > MaxMarkValue)
                 return UsageError(out, "--value " + setValue + ": " + Messages::ValueOutOfRange, "set");
             set.Request.Value = *value;
+        }
+        if (changing) {
+            TFlagChange change;
+            if (setAction.Given()) change.Action = set.Request.Action;
+            if (valueOption->count() > 0) change.Value = set.Request.Value;
+            const std::string error = ReadFlagChange(change, addFlags, removeFlags);
+            if (!error.empty()) return UsageError(out, error, "set");
+            set.Change = change;
         }
     } else {
         batch.Action = batchAction.Action();

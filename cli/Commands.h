@@ -2,9 +2,11 @@
 // was read. Each returns the exit status.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/FlagChange.h"
 #include "cli/FolderWalk.h"
 #include "cli/Output.h"
 #include "operations/Action.h"
@@ -25,6 +27,7 @@ struct TShowArgs {
 struct TSetArgs {
     std::vector<std::string> Files;
     TMarkRequest Request;
+    std::optional<TFlagChange> Change;  // --add or --remove: Request is not used
     bool DryRun = false;
     bool Json = false;
     bool Verbose = false;

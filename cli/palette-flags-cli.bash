@@ -19,7 +19,7 @@ _palette_flags_cli() {
     fi
 
     case $prev in
-    --flags)
+    --flags | --add | --remove)
         # The names of the action given, after what is already in the list.
         local names="specular replacement flag3 flag4"
         for word in "${COMP_WORDS[@]}"; do
@@ -47,7 +47,7 @@ _palette_flags_cli() {
         local options
         case $command in
         show) options="--json --recursive --quiet --ext --help" ;;
-        set) options="--texture --effect --hires --flags --value --dry-run --json --verbose --quiet --help" ;;
+        set) options="--texture --effect --hires --flags --add --remove --value --dry-run --json --verbose --quiet --help" ;;
         batch) options="--texture --effect --hires --dry-run --keep-going --json --verbose --quiet --help" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

@@ -110,7 +110,7 @@ TPaletteSurvey SurveyFile(const std::string& name, TFile file, const TProgressTi
     return SurveySlot(guard.Slot(), tick, onDamage);
 }
 
-TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request, const TReportStatus& report,
+TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& asked, const TReportStatus& report,
                            const TSaveOptions& options) {
     // A dry run writes nothing, so it can look at a file nobody may write.
     const TIffSlotGuard guard(name, options.DryRun ? TIffAccess::ReadOnly : TIffAccess::ReadWrite);
@@ -125,7 +125,8 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request,
         report(Messages::NoPalette, std::nullopt);
         return outcome;
     }
-    // A value out of range fails here, before anything is written.
+    // A request refused, or a value out of range, fails here, before anything is written.
+    const TMarkRequest request = options.RequestFromFirstMap ? options.RequestFromFirstMap(maps.front()) : asked;
     outcome.Bytes = EncodeRequest(request);
 
     outcome.Unchanged = HoldsMarkingAlready(maps, outcome.Bytes);

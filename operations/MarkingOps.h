@@ -65,6 +65,10 @@ TPaletteSurvey SurveyFile(const std::string& name, TFile file, const TProgressTi
 struct TSaveOptions {
     bool DryRun = false;  // find and report what would be written, write nothing; opens read-only
     TProgressTick Tick;
+    // When set, what is written comes from the first colour map as the scan
+    // read it (a change of some flags keeps the others), in place of the
+    // request; what it raises refuses the file with nothing written.
+    std::function<TMarkRequest(const TColourMap& first)> RequestFromFirstMap = {};
 };
 
 struct TSaveOutcome {

@@ -281,4 +281,65 @@ TEST(UnchangedTest, AFileWithOneMapToChangeHasEveryMapWritten) {
     EXPECT_EQ(ReadWholeFile(path), WithMark(f.Bytes, mark, f.MapOffsets));
 }
 
+// --add and --remove change some flags and keep each file's others and its
+// value; a file they cannot change is refused and left as it was.
+TEST(FlagChangeTest, SomeFlagsChangeAndTheRestIsKept) {
+    struct TCase {
+        std::string Fixture;
+        std::vector<std::string> Args;
+        std::string Shown;  // what show tells afterwards, or the error
+    };
+    const std::string refusedTexture =
+        "error: holds a texture marking, which --add and --remove do not change; give --effect and --value to write one";
+    const std::vector<TCase> cases = {
+        {"texture.pal", {"--add", "flag3"}, "texture, flags 1 2 4, value 42"},
+        {"texture.pal", {"--remove", "specular"}, "texture, flags 2, value 42"},
+        {"texture.pal", {"--add", "specular"}, "texture, flags 1 2, value 42"},
+        {"effect.pal", {"--add", "uncorrected", "--remove", "bloom"}, "effect, flags 128 32, value 5"},
+        // flag4 is a flag of both kinds: the file's kind decides.
+        {"texture.pal", {"--add", "flag4"}, "texture, flags 1 2 8, value 42"},
+        {"effect.pal", {"--add", "flag4"}, "effect, flags 128 64 16, value 5"},
+        {"texture.pal", {"--texture", "--add", "1", "--value", "7"}, "texture, flags 1 2, value 7"},
+        {"plain.pal", {"--effect", "--value", "9", "--add", "bloom"}, "effect, flags 64, value 9"},
+        {"texture.pal", {"--effect", "--value", "9", "--add", "bloom"}, "effect, flags 64, value 9"},
+        {"texture.pal", {"--add", "bloom"}, refusedTexture},
+        {"texture.pal", {"--effect", "--add", "bloom"}, refusedTexture},
+        {"plain.pal",
+         {"--add", "specular"},
+         "error: holds no marking, which --add and --remove do not change; give --texture and --value to write one"},
+        {"hires.pal",
+         {"--texture", "--add", "1"},
+         "error: holds the hi-res pattern, which --add and --remove do not change; give --texture and --value to "
+         "write one"},
+    };
+    for (const TCase& c : cases) {
+        TFixtureFolder folder;
+        const std::string path = folder.PathOf(c.Fixture);
+        const std::string what = c.Fixture + " " + testing::PrintToString(c.Args);
+        std::vector<std::string> args{"set"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        args.push_back(path);
+        const TCliRun run = RunCli(args);
+        const bool refused = c.Shown.starts_with("error: ");
+        EXPECT_EQ(run.Status, refused ? 1 : 0) << what << run.Err;
+        if (refused) {
+            EXPECT_EQ(run.ErrLines(), std::vector<std::string>{path + ": " + c.Shown}) << what;
+            EXPECT_EQ(ReadWholeFile(path), FixtureNamed(c.Fixture).Bytes) << what;
+        } else {
+            EXPECT_EQ(RunCli({"show", path}).OutLines(), std::vector<std::string>{path + ": " + c.Shown}) << what;
+        }
+    }
+}
+
+// Every colour map gets the marking made from the first.
+TEST(FlagChangeTest, EveryColourMapIsWritten) {
+    TFixtureFolder folder;
+    const TFixture& f = FixtureNamed("two-maps.pal");
+    const std::string path = folder.PathOf(f.Name);
+    const TCliRun run = RunCli({"set", "--json", "--add", "bloom", path});
+    ASSERT_EQ(run.Objects().size(), 1u) << run.Out << run.Err;
+    EXPECT_EQ(run.Objects()[0]["written"], 2);
+    EXPECT_EQ(ReadWholeFile(path), WithMark(f.Bytes, std::string("\x2D\x50\xFF", 3), f.MapOffsets));
+}
+
 }  // namespace
