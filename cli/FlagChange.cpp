@@ -68,9 +68,10 @@ TMarkRequest TFlagChange::RequestFor(const TColourMap& first) const {
         return changed(TFlagAction::faEffectFlags, *Effect, mark.Flags, mark.Value);
     // A marking of the action's kind from nothing, when the user said which and its value.
     if (Action && Value) return changed(*Action, *(*Action == TFlagAction::faTextureFlags ? Texture : Effect), 0, 0);
-    const std::string which = Action ? (*Action == TFlagAction::faTextureFlags ? "--texture" : "--effect")
-                              : Texture                                       ? "--texture"
-                                                                              : "--effect";
-    throw std::runtime_error(std::string("holds ") + KindName(mark.Kind) + ", which --add and --remove do not change; " +
-                             "give " + which + " and --value to write one");
+    const std::string which = Action    ? (*Action == TFlagAction::faTextureFlags ? "--texture" : "--effect")
+                              : Texture ? "--texture"
+                                        : "--effect";
+    throw std::runtime_error(std::string("holds ") + KindName(mark.Kind) +
+                             ", which --add and --remove do not change; " + "give " + which +
+                             " and --value to write one");
 }

@@ -24,7 +24,8 @@ int RunSet(const TSetArgs& args, TOutput& out) {
     };
     TSaveOptions options;
     options.DryRun = args.DryRun;
-    if (args.Change) options.RequestFromFirstMap = [&](const TColourMap& first) { return args.Change->RequestFor(first); };
+    if (args.Change)
+        options.RequestFromFirstMap = [&](const TColourMap& first) { return args.Change->RequestFor(first); };
 
     int status = ExitDone;
     std::size_t done = 0;

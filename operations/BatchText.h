@@ -19,8 +19,8 @@ private:
     std::string DecodeUtf16(bool atEnd);
 
     TEncoding encoding_ = TEncoding::Unknown;
-    std::string held_;         // bytes before the mark is known, or half a UTF-16 unit
-    char32_t highHalf_ = 0;    // a UTF-16 high surrogate waiting for its low half
+    std::string held_;       // bytes before the mark is known, or half a UTF-16 unit
+    char32_t highHalf_ = 0;  // a UTF-16 high surrogate waiting for its low half
 };
 
 // A name as the system's code page writes it, in UTF-8: on Windows a name

@@ -28,7 +28,9 @@ std::string Utf16(const std::u16string& text, bool littleEndian) {
 TEST(BatchEncodingTest, AByteOrderMarkAndUtf16AreReadAsText) {
     const std::u16string records = u"1 0 plain.pal\r\n1 0 two-maps.pal\r\n";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"UTF-8 with a mark", "\xEF\xBB\xBF" "1 0 plain.pal\r\n1 0 two-maps.pal\r\n"},
+        {"UTF-8 with a mark",
+         "\xEF\xBB\xBF"
+         "1 0 plain.pal\r\n1 0 two-maps.pal\r\n"},
         {"UTF-16 LE", Utf16(records, true)},
         {"UTF-16 BE", Utf16(records, false)},
     };
@@ -41,15 +43,16 @@ TEST(BatchEncodingTest, AByteOrderMarkAndUtf16AreReadAsText) {
         const TFixture& plain = FixtureNamed("plain.pal");
         const TFixture& two = FixtureNamed("two-maps.pal");
         EXPECT_EQ(ReadWholeFile(folder.PathOf("plain.pal")), WithMark(plain.Bytes, Texture1, plain.MapOffsets)) << what;
-        EXPECT_EQ(ReadWholeFile(folder.PathOf("two-maps.pal")), WithMark(two.Bytes, Texture1, two.MapOffsets))
-            << what;
+        EXPECT_EQ(ReadWholeFile(folder.PathOf("two-maps.pal")), WithMark(two.Bytes, Texture1, two.MapOffsets)) << what;
     }
 }
 
 // A name beyond ASCII in UTF-16: its UTF-8 is the file's name.
 TEST(BatchEncodingTest, AUtf16NameBeyondAsciiIsFound) {
     TempDir dir;
-    const std::string name = "\xC3\x9C" "ber.pal";  // "Über.pal"
+    const std::string name =
+        "\xC3\x9C"
+        "ber.pal";  // "Über.pal"
     dir.Write(name, FixtureNamed("plain.pal").Bytes);
     const std::string batch = dir.Write("batch.txt", Utf16(u"1 0 \u00DCber.pal", true));
     const TCliRun run = RunCli({"batch", batch});
@@ -63,9 +66,13 @@ TEST(BatchEncodingTest, AUtf16NameBeyondAsciiIsFound) {
 TEST(BatchEncodingTest, OnWindowsANameThatIsNotUtf8IsInTheAnsiCodePage) {
     if (GetACP() != 1252) GTEST_SKIP() << "the test's name is written in code page 1252";
     TempDir dir;
-    const std::string name = "\xC3\x9C" "ber.pal";  // "Über.pal"
+    const std::string name =
+        "\xC3\x9C"
+        "ber.pal";  // "Über.pal"
     dir.Write(name, FixtureNamed("plain.pal").Bytes);
-    const std::string batch = dir.Write("batch.txt", "1 0 \xDC" "ber.pal\r\n");
+    const std::string batch = dir.Write("batch.txt",
+                                        "1 0 \xDC"
+                                        "ber.pal\r\n");
     const TCliRun run = RunCli({"batch", batch});
     EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
     EXPECT_EQ(ReadWholeFile(dir.PathOf(name)), WithMark(FixtureNamed("plain.pal").Bytes, Texture1, {20}));
@@ -91,8 +98,7 @@ TEST(StandardInputTest, ShowReadsNamesOneALineWithNoPathOrDash) {
     options.WorkingDir = folder.Path();
     options.Input = "texture.pal\r\n\nhires.pal\nmissing.pal";
     const std::vector<std::string> shown{"texture.pal: texture, flags 1 2, value 42", "hires.pal: hi-res"};
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"show"}, {"show", "-"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"show"}, {"show", "-"}}) {
         const TCliRun run = RunCli(args, options);
         EXPECT_EQ(run.Status, 1) << args.size();
         EXPECT_EQ(run.OutLines(), shown) << args.size();

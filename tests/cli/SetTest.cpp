@@ -290,7 +290,8 @@ TEST(FlagChangeTest, SomeFlagsChangeAndTheRestIsKept) {
         std::string Shown;  // what show tells afterwards, or the error
     };
     const std::string refusedTexture =
-        "error: holds a texture marking, which --add and --remove do not change; give --effect and --value to write one";
+        "error: holds a texture marking, which --add and --remove do not change; give --effect and --value to write "
+        "one";
     const std::vector<TCase> cases = {
         {"texture.pal", {"--add", "flag3"}, "texture, flags 1 2 4, value 42"},
         {"texture.pal", {"--remove", "specular"}, "texture, flags 2, value 42"},
