@@ -54,8 +54,14 @@ _palette_flags_cli() {
         return
     fi
 
-    compopt -o filenames 2>/dev/null
-    COMPREPLY=($(compgen -f -- "$cur"))
+    # Names with blanks stay one word each, as ls completes them.
+    if declare -F _filedir >/dev/null; then
+        _filedir
+    else
+        local IFS=$'\n'
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -- "$cur"))
+    fi
 }
 
 complete -F _palette_flags_cli palette-flags-cli
