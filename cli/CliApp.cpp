@@ -25,6 +25,21 @@ constexpr const char* ProgramName = "palette-flags-cli";
 
 const std::vector<std::string> CommandNames = {"show", "set", "batch"};
 
+// Windows has no manual pages.
+#ifdef _WIN32
+#define MoreHelp "See README.md beside the program, or palette-flags-cli COMMAND --help."
+#else
+#define MoreHelp "See palette-flags-cli(1)."
+#endif
+
+constexpr const char* DoubleClickNote =
+    "palette-flags-cli is a command-line program: it runs in a Command Prompt or PowerShell window.\n\n"
+    "Open one in the folder of your palettes and type, for example:\n\n"
+    "    palette-flags-cli show *.pal\n"
+    "    palette-flags-cli set --texture --flags specular texture.pal\n"
+    "    palette-flags-cli batch list.txt\n\n"
+    "palette-flags-cli --help tells every command; the window, palette-flags, does the same with buttons.";
+
 // One line: the error, and where the help of the command being read is.
 int UsageError(TOutput& out, const std::string& message, const std::string& command = {}) {
     std::string line = std::string(ProgramName) + ": " + message;
@@ -94,7 +109,7 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
     app.footer(
         "Exit status: 0 when every file was done, 1 when a file failed or a batch record named no file,\n"
         "2 for a usage error; 130, 143 or 129 when SIGINT, SIGTERM or SIGHUP stopped set or batch\n"
-        "between two files. See palette-flags-cli(1).");
+        "between two files. " MoreHelp);
 
     TShowArgs show;
     std::string extensions = "pal";
@@ -247,6 +262,11 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
 }  // namespace
 
 int RunCli(int argc, char** argv) {
+    // A double click would show the usage in a console that closes at once.
+    if (argc <= 1 && StartedOutsideAConsole()) {
+        ShowMessageBox(DoubleClickNote);
+        return ExitUsage;
+    }
     // Made before the output, so that on Windows a close event's handler
     // lets the process end only once the report is flushed.
     std::optional<TStopSignals> stopSignals;

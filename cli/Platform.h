@@ -19,6 +19,13 @@ void UseBinaryStreams();
 // Whether the stream goes to a terminal (on Windows: a console).
 bool IsTerminal(std::FILE* stream);
 
+// On Windows: whether the program was started from Explorer, by a double
+// click, and so has a console of its own that closes as it ends (no other
+// process shares it) and writes to it. False elsewhere.
+bool StartedOutsideAConsole();
+// Tells the user a message in a box that waits for them (Windows only).
+void ShowMessageBox(const std::string& text);
+
 // Writes UTF-8 text to a stream that is a terminal. A Windows console is
 // given UTF-16, which it shows whatever its code page; bytes would be read
 // in that code page. Returns 0, or the errno of a write that failed.

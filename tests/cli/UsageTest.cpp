@@ -107,6 +107,29 @@ TEST(UsageTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.Out, "palette-flags-cli " PROJECT_VERSION "\n");
 }
 
+// The help ends by naming where more is: the manual page, which Windows
+// does not have; there README.md and each command's --help. On Windows /?
+// is --help, as every program there answers it.
+TEST(UsageTest, HelpNamesWhereMoreIsOnItsSystem) {
+    const TCliRun help = RunCli({"--help"});
+#ifdef _WIN32
+    EXPECT_EQ(help.Out.find("palette-flags-cli(1)"), std::string::npos) << help.Out;
+    EXPECT_NE(help.Out.find("See README.md beside the program, or palette-flags-cli COMMAND --help."),
+              std::string::npos)
+        << help.Out;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"/?"}, {"set", "/?"}, {"help", "/?"}}) {
+        std::vector<std::string> asHelp = args;
+        asHelp.back() = "--help";
+        const TCliRun run = RunCli(args);
+        EXPECT_EQ(run.Status, 0) << args[0];
+        EXPECT_EQ(run.Out, RunCli(asHelp).Out) << args[0];
+    }
+#else
+    EXPECT_NE(help.Out.find("See palette-flags-cli(1)."), std::string::npos) << help.Out;
+#endif
+}
+
 TEST(UsageTest, HelpWritesNothingAndDoesNotRunTheCommand) {
     TFixtureFolder folder;
     const TFolderState before = FolderState(folder.Path());
