@@ -114,7 +114,7 @@ TEST_F(ShowTest, AFileHeldWithoutSharingIsAccessDenied) {
     const std::string other = folder.PathOf("plain.pal");
     {
         const THeldFile holder(held);
-        const TCliRun show = RunCli({"show", held, other});
+        const TCliRun show = RunCli({"show", held, other}, ErrorsAmongResults());
         EXPECT_EQ(show.Status, 1);
         EXPECT_EQ(show.OutLines(), (std::vector<std::string>{held + ": error: File access denied",
                                                              other + ": " + FixtureNamed("plain.pal").Line}));
@@ -133,7 +133,8 @@ TEST_F(ShowTest, AFileHeldWithoutSharingIsAccessDenied) {
 TEST_F(ShowTest, DeviceNamesAreRefused) {
     const TCliRun run = RunCli({"show", "NUL", "CON", "COM1", "--recursive", "nul.pal"});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.OutLines(),
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.ErrLines(),
               (std::vector<std::string>{"NUL: error: File access denied", "CON: error: File access denied",
                                         "COM1: error: File access denied", "nul.pal: error: File access denied"}));
 }
