@@ -1,8 +1,10 @@
+#include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "cli/BatchLog.h"
 #include "cli/Commands.h"
+#include "cli/FolderWalk.h"
 #include "cli/NameText.h"
 #include "cli/RunSummary.h"
 #include "cli/SavedFile.h"
@@ -12,9 +14,29 @@
 
 namespace {
 
+// The batch file's name that stands for standard input.
+const std::string StandardInput = "-";
+
+// How messages name the batch file.
+std::string BatchFileName(const std::string& batchFile) {
+    return batchFile == StandardInput ? std::string("standard input") : QuotedName(batchFile);
+}
+
+// What a record's failure tells: a value out of range is the batch file's
+// mistake, told at its line; a folder is named so.
+std::string RecordError(const TBatchArgs& args, const TBatchFileResult& result) {
+    const std::int32_t value = result.Record.Value;
+    if (args.Action != TFlagAction::faHiRes && (value < 0 || value > MaxMarkValue))
+        return BatchFileName(args.BatchFile) + ":" + std::to_string(result.Line) + ": value " + std::to_string(value) +
+               " is outside 0 to " + std::to_string(MaxMarkValue);
+    if (IsFolder(result.Path)) return "Is a folder; a batch record names a palette file";
+    return result.Error;
+}
+
 // The records of a batch file, for the progress line's total; none when the
 // file cannot be read to its end.
 std::optional<std::size_t> CountRecords(const std::string& batchFile) {
+    if (batchFile == StandardInput) return std::nullopt;  // read once only
     try {
         TBatchParser parser = TBatchParser::ForFile(batchFile);
         TBatchRecord record;
@@ -30,8 +52,9 @@ std::string SummaryLine(const TBatchSummary& s, bool dryRun) {
     const auto n = [](std::size_t v) { return std::to_string(v); };
     const std::string records = s.Interrupted ? InterruptedLine(s.Records, s.TotalRecords, "record") + ": "
                                               : n(s.Records) + (s.Records == 1 ? " record: " : " records: ");
-    return records + n(s.Marked) + (dryRun ? " to mark, " : " marked, ") + n(s.LeftAlone) + " left alone, " +
-           n(s.NotFound) + " not found, " + n(s.Failed) + " failed" + (dryRun ? " (dry run, nothing written)" : "");
+    return records + n(s.Marked) + (dryRun ? " to mark, " : " marked, ") + n(s.Unchanged) + " unchanged, " +
+           n(s.LeftAlone) + " left alone, " + n(s.NotFound) + " not found, " + n(s.Failed) + " failed" +
+           (dryRun ? " (dry run, nothing written)" : "");
 }
 
 }  // namespace
@@ -51,22 +74,32 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
         switch (result.Status) {
         case TBatchFileStatus::Saved: {
             const TSavedFile saved = SavedFile(result.Path, *result.Outcome, args.DryRun);
-            ++(saved.Before.First.Kind == TFirstMapKind::NoPalette || saved.Written == 0 ? counts.LeftAlone
-                                                                                         : counts.Marked);
-            out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
+            ++(saved.Unchanged ? counts.Unchanged
+               : saved.Before.First.Kind == TFirstMapKind::NoPalette || saved.Written == 0 ? counts.LeftAlone
+                                                                                           : counts.Marked);
+            if (!args.Quiet) out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
             break;
         }
         case TBatchFileStatus::NotFound:
             ++counts.NotFound;
-            out.Line(args.Json ? JsonLine(FailedJson(result.Path, "not found", args.DryRun))
-                               : Messages::NotFound(QuotedName(result.Path)));
+            // A verbose log has told it already, in the same words.
+            if (args.Json)
+                out.Line(JsonLine(FailedJson(result.Path, "not found", args.DryRun)));
+            else if (!args.Verbose)
+                out.Note(Messages::NotFound(QuotedName(result.Path)));
             break;
-        case TBatchFileStatus::Failed:
+        case TBatchFileStatus::Failed: {
             ++counts.Failed;
             fileFailed = true;
-            out.Line(args.Json ? JsonLine(FailedJson(result.Path, result.Error, args.DryRun))
-                               : ErrorLine(result.Path, result.Error));
+            const std::string error = RecordError(args, result);
+            if (args.Json)
+                out.Line(JsonLine(FailedJson(result.Path, error, args.DryRun)));
+            else if (error != result.Error && !IsFolder(result.Path))
+                out.Note(EscapedControls(error));  // the batch file's line, not the file's
+            else
+                out.Note(ErrorLine(result.Path, error));
             break;
+        }
         }
         out.Step();
         if (out.Failed()) throw TReportLost{};
@@ -79,20 +112,28 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
     out.StartProgress(out.ShowsProgress() ? CountRecords(args.BatchFile) : std::nullopt);
     bool stopped = false;
     try {
-        counts = RunBatch(args.BatchFile, BatchBaseDirOf(args.BatchFile), args.Action, hooks, options);
+        // Standard input's relative names are the working folder's.
+        if (args.BatchFile == StandardInput) {
+            TBatchParser parser = TBatchParser::ForStream(stdin);
+            counts = RunBatch(parser, BatchBaseDirOf(StandardInput), args.Action, hooks, options);
+        } else {
+            counts = RunBatch(args.BatchFile, BatchBaseDirOf(args.BatchFile), args.Action, hooks, options);
+        }
     } catch (const std::exception& e) {
         stopped = true;
         // Without --keep-going a file's failure is what stops the batch, and
         // it has its line already; the batch file's own errors are told here.
+        const std::string error = IsFolder(args.BatchFile) ? "Is a folder, not a batch file" : e.what();
         if (!(fileFailed && !args.KeepGoing))
-            out.Note("palette-flags-cli: " + QuotedName(args.BatchFile) + ": " + EscapedControls(e.what()));
+            out.Note("palette-flags-cli: " + BatchFileName(args.BatchFile) + ": " + EscapedControls(error));
     } catch (const TReportLost&) {
         stopped = true;  // the program tells why as it ends
     }
     log.WriteRest();
     out.EndProgress();
 
-    if (!stopped || counts.Records > 0) WriteSummary(out, args.Json, SummaryLine(counts, args.DryRun));
+    if ((!stopped || counts.Records > 0) && (!args.Quiet || counts.Interrupted))
+        WriteSummary(out, args.Json, SummaryLine(counts, args.DryRun));
     if (counts.Interrupted) return ExitStatusOf(StopRequested());
     return stopped || counts.NotFound > 0 || counts.Failed > 0 ? ExitFailed : ExitDone;
 }

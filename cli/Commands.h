@@ -2,9 +2,11 @@
 // was read. Each returns the exit status.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/FlagChange.h"
 #include "cli/FolderWalk.h"
 #include "cli/Output.h"
 #include "operations/Action.h"
@@ -18,15 +20,18 @@ struct TShowArgs {
     std::vector<std::string> Paths;
     bool Json = false;
     bool Recursive = false;
+    bool Quiet = false;  // only the files that could not be read
     TExtensions Extensions;
 };
 
 struct TSetArgs {
     std::vector<std::string> Files;
     TMarkRequest Request;
+    std::optional<TFlagChange> Change;  // --add or --remove: Request is not used
     bool DryRun = false;
     bool Json = false;
     bool Verbose = false;
+    bool Quiet = false;  // only errors: no line for a file done, no summary
 };
 
 struct TBatchArgs {
@@ -36,6 +41,7 @@ struct TBatchArgs {
     bool KeepGoing = false;
     bool Json = false;
     bool Verbose = false;
+    bool Quiet = false;  // only errors: no line for a file done, no summary
 };
 
 int RunShow(const TShowArgs& args, TOutput& out);

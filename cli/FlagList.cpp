@@ -66,7 +66,7 @@ std::string FlagListHelp() {
     return help;
 }
 
-TFlagList ParseFlagList(TFlagAction action, std::string_view list) {
+TFlagList ParseFlagList(TFlagAction action, std::string_view list, std::string_view option) {
     const bool texture = action == TFlagAction::faTextureFlags;
     const char* aFlag = texture ? "a texture flag" : "an effect flag";
     const char* anOtherFlag = texture ? "an effect flag" : "a texture flag";
@@ -83,20 +83,20 @@ TFlagList ParseFlagList(TFlagAction action, std::string_view list) {
         const std::string_view item = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
         const std::string name = Lower(item);
         if (name.empty()) {
-            result.Error = "--flags: an empty item in \"" + std::string(list) + "\"";
+            result.Error = std::string(option) + ": an empty item in \"" + std::string(list) + "\"";
             return result;
         }
         if (const TFlagEntry* flag = FindName(own, name)) {
             bits |= FlagNumber(*flag);
         } else if (const auto number = TryParseInteger(item)) {
             if (*number < 0 || (*number & ~ownBits) != 0) {
-                result.Error = "--flags: " + std::string(item) + " is not " + aFlag + " (" + allowed +
+                result.Error = std::string(option) + ": " + std::string(item) + " is not " + aFlag + " (" + allowed +
                                ", or a sum of the numbers)";
                 return result;
             }
             bits |= *number;
         } else {
-            result.Error = "--flags: \"" + std::string(item) + "\" is " +
+            result.Error = std::string(option) + ": \"" + std::string(item) + "\" is " +
                            (FindName(other, name) ? anOtherFlag : "no flag") + "; the flags are " + allowed;
             return result;
         }

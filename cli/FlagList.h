@@ -25,4 +25,5 @@ struct TFlagList {
     std::uint8_t Flags = 0;
     std::string Error;  // why the list does not fit the action; empty when it does
 };
-TFlagList ParseFlagList(TFlagAction action, std::string_view list);
+// Errors name `option`, the option the list was given to.
+TFlagList ParseFlagList(TFlagAction action, std::string_view list, std::string_view option = "--flags");

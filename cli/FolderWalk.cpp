@@ -92,15 +92,18 @@ std::vector<std::string> ParseExtensions(std::string_view list) {
     return extensions;
 }
 
-void WalkPath(const std::string& path, bool recursive, const TExtensions& ext, const TWalkVisit& visit) {
-    bool folder = false;
+bool IsFolder(const std::string& path) {
     try {
         std::error_code ec;
-        // A folder named on the command line is walked even through a link.
-        folder = fs::is_directory(PathOf(path), ec);
+        return fs::is_directory(PathOf(path), ec);
     } catch (const std::exception&) {
-        // Not UTF-8: no folder, and the reader tells what it is.
+        return false;  // not UTF-8: no folder, and the reader tells what it is
     }
+}
+
+void WalkPath(const std::string& path, bool recursive, const TExtensions& ext, const TWalkVisit& visit) {
+    // A folder named on the command line is walked even through a link.
+    const bool folder = IsFolder(path);
     if (!folder) return Visit(visit, path, {});
     if (!recursive) return Visit(visit, path, "Is a folder (--recursive walks it)");
     std::optional<TFolder> root;

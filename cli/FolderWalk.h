@@ -36,3 +36,7 @@ using TWalkVisit = std::function<void(TWalkEntry& entry)>;
 // no reparse point at all); a folder named in `path` is walked even through
 // a link. A failure never ends the walk.
 void WalkPath(const std::string& path, bool recursive, const TExtensions& ext, const TWalkVisit& visit);
+
+// Whether the name denotes a folder (through a link too); false when it
+// cannot be told.
+bool IsFolder(const std::string& path);

@@ -49,11 +49,27 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 }
 
 void UseBinaryStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
 bool IsTerminal(std::FILE* stream) { return IsConsole(stream); }
+
+bool StartedOutsideAConsole() {
+    DWORD processes[2] = {};
+    return GetConsoleProcessList(processes, 2) == 1 && IsConsole(stdout);
+}
+
+void ShowMessageBox(const std::string& text) {
+    const auto wide = [](const std::string& utf8) {
+        const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+        std::wstring out(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), length);
+        return out;
+    };
+    MessageBoxW(nullptr, wide(text).c_str(), L"palette-flags-cli", MB_OK | MB_ICONINFORMATION);
+}
 
 int WriteToTerminal(std::FILE* stream, std::string_view text) {
     if (text.empty()) return 0;
@@ -176,6 +192,10 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, ar
 void UseBinaryStreams() {}
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
+
+bool StartedOutsideAConsole() { return false; }
+
+void ShowMessageBox(const std::string&) {}
 
 int WriteToTerminal(std::FILE* stream, std::string_view text) {
     errno = 0;

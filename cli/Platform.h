@@ -11,13 +11,20 @@
 // line, since the narrow ones are in the system's code page.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
-// Standard output and error carry the program's bytes as they are: on
+// Standard input, output and error carry the bytes as they are: on
 // Windows they are made binary streams, so that lines end in LF as
 // elsewhere. Nothing to do elsewhere.
 void UseBinaryStreams();
 
 // Whether the stream goes to a terminal (on Windows: a console).
 bool IsTerminal(std::FILE* stream);
+
+// On Windows: whether the program was started from Explorer, by a double
+// click, and so has a console of its own that closes as it ends (no other
+// process shares it) and writes to it. False elsewhere.
+bool StartedOutsideAConsole();
+// Tells the user a message in a box that waits for them (Windows only).
+void ShowMessageBox(const std::string& text);
 
 // Writes UTF-8 text to a stream that is a terminal. A Windows console is
 // given UTF-16, which it shows whatever its code page; bytes would be read

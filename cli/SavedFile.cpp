@@ -22,7 +22,8 @@ TSavedFile SavedFile(const std::string& file, const TSaveOutcome& outcome, bool 
     const auto& maps = outcome.Before.Maps;
     saved.TooShort = static_cast<std::size_t>(
         std::count_if(maps.begin(), maps.end(), [](const TColourMap& m) { return m.TooShort; }));
-    saved.Written = dryRun ? maps.size() - saved.TooShort : outcome.MapsWritten;
+    saved.Unchanged = outcome.Unchanged;
+    saved.Written = saved.Unchanged ? 0 : dryRun ? maps.size() - saved.TooShort : outcome.MapsWritten;
     saved.After = saved.Written > 0 ? ViewWith(saved.Before, outcome.Bytes) : saved.Before;
     return saved;
 }
@@ -31,6 +32,8 @@ std::string SavedLine(const TSavedFile& saved) {
     const std::string file = QuotedName(saved.Before.File);
     if (saved.Before.First.Kind == TFirstMapKind::NoPalette) return file + ": no palette, nothing written";
     if (saved.Written == 0 && saved.TooShort == saved.Before.First.Maps) return Messages::MapTooShort(file);
+    if (saved.Unchanged)
+        return file + ": " + Describe(saved.Before) + (saved.DryRun ? " (dry run: unchanged)" : " (unchanged)");
     std::string line = file + ": " + Describe(saved.Before) + " -> " + Describe(saved.After) + " (";
     line += saved.DryRun ? "dry run: " + Maps(saved.Written) + " to write" : Maps(saved.Written) + " written";
     if (saved.TooShort > 0) line += ", " + std::to_string(saved.TooShort) + " too short, left alone";
@@ -42,6 +45,7 @@ nlohmann::ordered_json SavedJson(const TSavedFile& saved) {
     object["before"] = ToJson(saved.Before);
     object["after"] = ToJson(saved.After);
     object["written"] = saved.Written;
+    if (saved.Unchanged) object["unchanged"] = true;
     AddDryRun(object, saved.DryRun);
     return object;
 }

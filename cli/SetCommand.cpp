@@ -3,12 +3,19 @@
 #include <string_view>
 
 #include "cli/Commands.h"
+#include "cli/FolderWalk.h"
 #include "cli/NameText.h"
 #include "cli/Platform.h"
 #include "cli/RunSummary.h"
 #include "cli/SavedFile.h"
 #include "operations/MarkingOps.h"
 #include "operations/StopRequest.h"
+
+namespace {
+
+constexpr const char* FolderNamed = "Is a folder; set marks palette files";
+
+}  // namespace
 
 int RunSet(const TSetArgs& args, TOutput& out) {
     std::string_view current;  // the file under way, which log lines name
@@ -17,6 +24,8 @@ int RunSet(const TSetArgs& args, TOutput& out) {
     };
     TSaveOptions options;
     options.DryRun = args.DryRun;
+    if (args.Change)
+        options.RequestFromFirstMap = [&](const TColourMap& first) { return args.Change->RequestFor(first); };
 
     int status = ExitDone;
     std::size_t done = 0;
@@ -30,12 +39,16 @@ int RunSet(const TSetArgs& args, TOutput& out) {
         try {
             if (!unmatched.empty()) throw std::runtime_error(unmatched);  // fails as a file would
             const TSavedFile saved = SavedFile(file, SaveFileMarks(file, args.Request, report, options), args.DryRun);
-            out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
+            if (!args.Quiet) out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
         } catch (const EStopRequest_Interrupted&) {
             break;  // nothing written: the file has no line
         } catch (const std::exception& e) {
             status = ExitFailed;
-            out.Line(args.Json ? JsonLine(FailedJson(file, e.what(), args.DryRun)) : ErrorLine(file, e.what()));
+            const std::string error = IsFolder(file) ? std::string(FolderNamed) : e.what();
+            if (args.Json)
+                out.Line(JsonLine(FailedJson(file, error, args.DryRun)));
+            else
+                out.Note(ErrorLine(file, error));
         }
         ++done;
         out.Step();

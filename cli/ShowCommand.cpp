@@ -1,8 +1,11 @@
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "cli/Commands.h"
 #include "cli/FileView.h"
+#include "cli/NameLines.h"
 #include "cli/Platform.h"
 #include "operations/MarkingOps.h"
 
@@ -23,27 +26,42 @@ TFileView ViewOf(TWalkEntry& entry) {
     }
 }
 
-void PrintView(const TFileView& view, bool json, TOutput& out) {
-    out.Line(json ? JsonLine(ToJson(view)) : ShowLine(view));
+// A file that could not be read is an error, told on standard error; one
+// damaged after its first map still has a marking to show.
+void PrintView(const TFileView& view, bool json, bool quiet, TOutput& out) {
+    if (quiet && !view.First.Failed()) return;
+    if (json)
+        out.Line(JsonLine(ToJson(view)));
+    else if (view.First.Kind == TFirstMapKind::Error)
+        out.Note(ShowLine(view));
+    else
+        out.Line(ShowLine(view));
 }
 
 }  // namespace
 
 int RunShow(const TShowArgs& args, TOutput& out) {
-    const std::vector<TArgumentName> paths = ExpandWildcards(args.Paths);
+    // No PATH is "-": the names on standard input.
+    const std::vector<std::string> given = args.Paths.empty() ? std::vector<std::string>{"-"} : args.Paths;
+    const bool fromInput = std::find(given.begin(), given.end(), "-") != given.end();
+    const std::vector<TArgumentName> paths = ExpandWildcards(given);
     int status = ExitDone;
-    // Files are shown as a walk meets them, so its total is not known before.
-    out.StartProgress(args.Recursive ? std::nullopt : std::optional<std::size_t>(paths.size()));
+    // Files are shown as a walk meets them, or as standard input names them,
+    // so that total is not known before.
+    out.StartProgress(args.Recursive || fromInput ? std::nullopt : std::optional<std::size_t>(paths.size()));
     const TWalkVisit show = [&](TWalkEntry& entry) {
         const TFileView view = ViewOf(entry);
         if (view.First.Failed()) status = ExitFailed;
-        PrintView(view, args.Json, out);
+        PrintView(view, args.Json, args.Quiet, out);
         out.Step();
         if (out.Failed()) throw TReportLost{};
     };
     try {
         for (const TArgumentName& path : paths) {
-            if (path.Error.empty()) {
+            if (path.Name == "-" && path.Error.empty()) {
+                TNameLines names(stdin);
+                for (std::string name; names.Next(name);) WalkPath(name, args.Recursive, args.Extensions, show);
+            } else if (path.Error.empty()) {
                 WalkPath(path.Name, args.Recursive, args.Extensions, show);
             } else {
                 TWalkEntry unmatched{path.Name, path.Error, std::nullopt};

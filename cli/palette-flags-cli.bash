@@ -19,7 +19,7 @@ _palette_flags_cli() {
     fi
 
     case $prev in
-    --flags)
+    --flags | --add | --remove)
         # The names of the action given, after what is already in the list.
         local names="specular replacement flag3 flag4"
         for word in "${COMP_WORDS[@]}"; do
@@ -46,16 +46,22 @@ _palette_flags_cli() {
     if [[ $cur == -* ]]; then
         local options
         case $command in
-        show) options="--json --recursive --ext --help" ;;
-        set) options="--texture --effect --hires --flags --value --dry-run --json --verbose --help" ;;
-        batch) options="--texture --effect --hires --dry-run --keep-going --json --verbose --help" ;;
+        show) options="--json --recursive --quiet --ext --help" ;;
+        set) options="--texture --effect --hires --flags --add --remove --value --dry-run --json --verbose --quiet --help" ;;
+        batch) options="--texture --effect --hires --dry-run --keep-going --json --verbose --quiet --help" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
 
-    compopt -o filenames 2>/dev/null
-    COMPREPLY=($(compgen -f -- "$cur"))
+    # Names with blanks stay one word each, as ls completes them.
+    if declare -F _filedir >/dev/null; then
+        _filedir
+    else
+        local IFS=$'\n'
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -- "$cur"))
+    fi
 }
 
 complete -F _palette_flags_cli palette-flags-cli

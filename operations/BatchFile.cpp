@@ -1,6 +1,7 @@
 #include "operations/BatchFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "iff/FileLayer.h"
+#include "operations/BatchText.h"
 #include "operations/IntegerText.h"
 #include "operations/Messages.h"
 #include "operations/StopRequest.h"
@@ -22,19 +24,36 @@ bool IsBlankCode(int c) { return c >= 0 && c < 33; }
 }  // namespace
 
 // Where the parser's bytes come from: a text held by the caller, or a file
-// read a block at a time.
+// or a stream read a block at a time, turned into UTF-8 as it is read.
 struct TBatchParser::TSource {
     std::optional<TFile> File;
+    std::FILE* Stream = nullptr;
     std::int64_t Offset = 0;
-    std::string Block;
+    std::string Raw, Block;
+    TBatchTextDecoder Decoder;
 
-    // The next stretch of bytes; empty at the end.
+    std::size_t ReadRaw() {
+        Raw.resize(BlockSize);
+        std::size_t got = 0;
+        if (File) {
+            got = File->ReadCounted(Offset, Raw.data(), Raw.size());
+            Offset += static_cast<std::int64_t>(got);
+        } else {
+            got = std::fread(Raw.data(), 1, Raw.size(), Stream);
+            if (got == 0 && std::ferror(Stream)) throw EInOutError(IoReadBeyondEnd);
+        }
+        Raw.resize(got);
+        return got;
+    }
+
+    // The next stretch of text; empty at the end.
     std::string_view Refill() {
-        if (!File) return {};
-        Block.resize(BlockSize);
-        const std::size_t got = File->ReadCounted(Offset, Block.data(), Block.size());
-        Offset += static_cast<std::int64_t>(got);
-        Block.resize(got);
+        if (!File && !Stream) return {};
+        do {
+            const bool atEnd = ReadRaw() == 0;
+            Block = Decoder.Decode(Raw, atEnd);
+            if (atEnd) break;
+        } while (Block.empty());
         return Block;
     }
 };
@@ -50,6 +69,17 @@ TBatchParser TBatchParser::ForFile(const std::string& path) {
     auto source = std::make_unique<TSource>();
     source->File = TFile::OpenExisting(path, TFile::TMode::ReadOnly);
     return TBatchParser(std::move(source));
+}
+
+TBatchParser TBatchParser::ForStream(std::FILE* stream) {
+    auto source = std::make_unique<TSource>();
+    source->Stream = stream;
+    return TBatchParser(std::move(source));
+}
+
+void TBatchParser::Advance() {
+    if (window_[pos_] == '\n') ++linesPassed_;
+    ++pos_;
 }
 
 int TBatchParser::Peek() {
@@ -79,6 +109,7 @@ bool TBatchParser::Next(TBatchRecord& record) {
 
     skipBlanks();
     if (Peek() < 0) return false;
+    recordLine_ = linesPassed_ + 1;
 
     const std::string flagsText = readField();
     const std::string valueText = readField();
@@ -98,7 +129,8 @@ bool TBatchParser::Next(TBatchRecord& record) {
 
     record.Flags = *flags;
     record.Value = *value;
-    record.RawName = std::move(name);
+    // On Windows a name that is not UTF-8 is in the system's code page.
+    record.RawName = NameInUtf8(name);
     return true;
 }
 
@@ -184,6 +216,11 @@ TResolvedName ResolveRecordName(std::string_view name, const std::string& baseDi
 TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir, TFlagAction action,
                        const TBatchHooks& hooks, const TBatchOptions& options) {
     TBatchParser parser = TBatchParser::ForFile(batchPath);
+    return RunBatch(parser, baseDir, action, hooks, options);
+}
+
+TBatchSummary RunBatch(TBatchParser& parser, const std::string& baseDir, TFlagAction action, const TBatchHooks& hooks,
+                       const TBatchOptions& options) {
     TBatchSummary summary;
     TBatchRecord record;
     TSaveOptions saveOptions{options.DryRun, hooks.Tick, std::nullopt};
@@ -213,7 +250,8 @@ TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir,
         if (!file.Exists) {
             ++summary.NotFound;
             hooks.Report(Messages::NotFound(file.Path), std::nullopt);
-            if (hooks.FileDone) hooks.FileDone({record, file.Path, TBatchFileStatus::NotFound, nullptr, {}});
+            if (hooks.FileDone)
+                hooks.FileDone({record, file.Path, TBatchFileStatus::NotFound, nullptr, {}, parser.RecordLine()});
             continue;
         }
 
@@ -223,15 +261,17 @@ TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir,
                 SaveFileMarks(file.Path, RequestForRecord(action, record), hooks.Report, saveOptions);
             const bool marks = std::any_of(outcome.Before.Maps.begin(), outcome.Before.Maps.end(),
                                            [](const TColourMap& map) { return !map.TooShort; });
-            ++(marks ? summary.Marked : summary.LeftAlone);
-            if (hooks.FileDone) hooks.FileDone({record, file.Path, TBatchFileStatus::Saved, &outcome, {}});
+            ++(outcome.Unchanged ? summary.Unchanged : marks ? summary.Marked : summary.LeftAlone);
+            if (hooks.FileDone)
+                hooks.FileDone({record, file.Path, TBatchFileStatus::Saved, &outcome, {}, parser.RecordLine()});
         } catch (const EStopRequest_Interrupted&) {
             // Its scan was stopped: the record is not done, nor its file touched.
             --summary.Records;
             return interrupt(1);
         } catch (const std::exception& e) {
             ++summary.Failed;
-            if (hooks.FileDone) hooks.FileDone({record, file.Path, TBatchFileStatus::Failed, nullptr, e.what()});
+            if (hooks.FileDone)
+                hooks.FileDone({record, file.Path, TBatchFileStatus::Failed, nullptr, e.what(), parser.RecordLine()});
             if (!options.KeepGoing) throw;
         }
     }

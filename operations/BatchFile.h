@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,13 +38,19 @@ TMarkRequest RequestForRecord(TFlagAction action, const TBatchRecord& record);
 class TBatchParser {
 public:
     explicit TBatchParser(std::string_view text);
-    // Opens the file for reading; it stays open while the parser lives.
+    // Opens the file for reading; it stays open while the parser lives. A
+    // file or a stream may be UTF-8 with or without a byte-order mark, or
+    // UTF-16 after one (BatchText.h).
     static TBatchParser ForFile(const std::string& path);
+    // Reads the stream, such as standard input, to its end; it is not closed.
+    static TBatchParser ForStream(std::FILE* stream);
     TBatchParser(TBatchParser&&) noexcept;
     ~TBatchParser();
 
     // False when nothing but characters below 33 is left.
     bool Next(TBatchRecord& record);
+    // The line, from 1, where the record read last begins.
+    std::size_t RecordLine() const { return recordLine_; }
 
     // A name longer than this cannot be a file's; the rest of its line is skipped.
     static constexpr std::size_t MaxNameLength = 64 * 1024;
@@ -52,11 +59,12 @@ private:
     struct TSource;
     explicit TBatchParser(std::unique_ptr<TSource> source);
     int Peek();  // the next byte, or -1 at the end
-    void Advance() { ++pos_; }
+    void Advance();
 
     std::unique_ptr<TSource> source_;
     std::string_view window_;  // what is buffered, from pos_ on valid
     std::size_t pos_ = 0;
+    std::size_t linesPassed_ = 0, recordLine_ = 0;
 };
 
 // The batch file's own folder followed by the path separator.
@@ -80,6 +88,7 @@ struct TBatchFileResult {
     TBatchFileStatus Status;
     const TSaveOutcome* Outcome;  // when Saved
     std::string Error;            // when Failed
+    std::size_t Line = 0;         // the record's line in the batch file
 };
 
 struct TBatchHooks {
@@ -100,6 +109,7 @@ struct TBatchOptions {
 struct TBatchSummary {
     std::size_t Records = 0;
     std::size_t Marked = 0;     // files with a colour map marked (or, in a dry run, to be)
+    std::size_t Unchanged = 0;  // files whose colour maps held the marking already
     std::size_t LeftAlone = 0;  // files with no palette, or only colour maps too short
     std::size_t NotFound = 0;
     std::size_t Failed = 0;
@@ -116,3 +126,6 @@ struct TBatchSummary {
 // with that file left as it was, and is told in the summary.
 TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir, TFlagAction action,
                        const TBatchHooks& hooks, const TBatchOptions& options = {});
+// The same, of records read from a parser (such as one of standard input).
+TBatchSummary RunBatch(TBatchParser& parser, const std::string& baseDir, TFlagAction action, const TBatchHooks& hooks,
+                       const TBatchOptions& options = {});

@@ -68,6 +68,17 @@ void PutBack(int slot, const std::vector<TColourMap>& maps, const std::vector<bo
     }
 }
 
+// True when a map can hold a marking and each that can holds `bytes`.
+bool HoldsMarkingAlready(const std::vector<TColourMap>& maps, const TMarkBytes& bytes) {
+    bool any = false;
+    for (const TColourMap& map : maps) {
+        if (map.TooShort) continue;
+        if (map.Bytes != bytes) return false;
+        any = true;
+    }
+    return any;
+}
+
 }  // namespace
 
 TPaletteSurvey SurveyFirstMap(const std::string& name, TIffAccess access) {
@@ -93,7 +104,7 @@ TPaletteSurvey SurveyFile(const std::string& name, TFile file, const TProgressTi
     return SurveySlot(guard.Slot(), tick, onDamage);
 }
 
-TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request, const TReportStatus& report,
+TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& asked, const TReportStatus& report,
                            const TSaveOptions& options) {
     // A dry run writes nothing, so it can look at a file nobody may write.
     const TIffSlotGuard guard(name, TIffSlotGuard::THeld{options.DryRun ? TIffAccess::ReadOnly : TIffAccess::ReadWrite,
@@ -109,14 +120,17 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request,
         report(Messages::NoPalette, std::nullopt);
         return outcome;
     }
-    // A value out of range fails here, before anything is written.
+    // A request refused, or a value out of range, fails here, before anything is written.
+    const TMarkRequest request = options.RequestFromFirstMap ? options.RequestFromFirstMap(maps.front()) : asked;
     outcome.Bytes = EncodeRequest(request);
+
+    outcome.Unchanged = HoldsMarkingAlready(maps, outcome.Bytes);
 
     std::vector<bool> written(maps.size(), false);
     // The last point where a stop leaves the file as it was; from here on the
     // writes, or their putting back, run to their end whatever is requested.
     ThrowIfStopRequested();
-    if (!options.DryRun) {
+    if (!options.DryRun && !outcome.Unchanged) {
         std::size_t i = 0;
         try {
             for (; i < maps.size(); ++i) {
@@ -136,7 +150,8 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request,
     const std::string saved = SavedMessage(request, name);
     for (std::size_t i = 0; i < maps.size(); ++i) {
         report(Messages::FoundPalette, std::nullopt);
-        if (maps[i].TooShort || (!options.DryRun && !written[i]))
+        // A map that held the bytes already is saved as the window tells it.
+        if (maps[i].TooShort || (!options.DryRun && !outcome.Unchanged && !written[i]))
             report(Messages::MapTooShort(name), std::nullopt);
         else if (!options.DryRun)
             report(saved, TStatusColour::SkyBlue);

@@ -56,18 +56,29 @@ struct TSaveOptions {
     TProgressTick Tick;
     // A look at the name made just before (RegularFileLook), to stand for the open's own.
     std::optional<TFileIdentity> Looked;
+    // When set, what is written comes from the first colour map as the scan
+    // read it (a change of some flags keeps the others), in place of the
+    // request; what it raises refuses the file with nothing written.
+    std::function<TMarkRequest(const TColourMap& first)> RequestFromFirstMap = {};
 };
 
 struct TSaveOutcome {
     TPaletteSurvey Before;  // the colour maps as they were
     TMarkBytes Bytes{};     // what was written, or would be
     std::size_t MapsWritten = 0;
+    // Every colour map that can hold a marking held these bytes already, so
+    // nothing was written, nor would be: the file, its time included, is as
+    // it was. False when no map can hold one.
+    bool Unchanged = false;
 };
 
 // Writes the requested marking into every colour map after the file's first
 // "PAL " FORM. The whole file is scanned first; writing starts only when the
 // scan ended without an error, and a failed write puts back the maps already
-// written. So the file is marked in every map, or left as it was. Each step
+// written. So the file is marked in every map, or left as it was. A file
+// whose maps all hold the marking already is not written at all; one that
+// needs any map written has every map written, those that hold it too, so
+// that each write checks what it writes over. Each step
 // is reported once the file is done, in file order. A stop request
 // (StopRequest.h) raises EStopRequest_Interrupted during the scan, with
 // nothing written, and is not looked at once writing has begun.

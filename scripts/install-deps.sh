@@ -2,7 +2,7 @@
 # Installs the Debian packages one command needs, when missing.
 # Usage: scripts/install-deps.sh [--list] [run|test|package|windows|ci]
 #   run      build and start the program
-#   test     run adds GoogleTest and the desktop file validators
+#   test     run adds GoogleTest, the desktop file validators and bash-completion
 #   package  run adds the Debian packaging tools
 #   windows  the cross build for Windows and Wine to test it: MinGW-w64,
 #            GoogleTest's sources, the command line's header-only libraries,
@@ -21,7 +21,7 @@ set_name="${1:-ci}"
 # Configuring the tree looks up the command line's header-only libraries even
 # when only the window is built, so running needs them too.
 run=(g++ cmake make pkg-config qt6-base-dev fonts-dejavu-core libcli11-dev nlohmann-json3-dev)
-test=("${run[@]}" libgtest-dev libgmock-dev desktop-file-utils appstream)
+test=("${run[@]}" libgtest-dev libgmock-dev desktop-file-utils appstream bash-completion)
 package=("${run[@]}" dpkg-dev file lintian)
 windows=(cmake make g++-mingw-w64-x86-64-posix wine64 libgtest-dev libcli11-dev nlohmann-json3-dev desktop-file-utils
   appstream)

@@ -23,11 +23,14 @@ const char* ActionOption(TFlagAction action) {
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// The log lines of a verbose run: standard error without the program's own notes.
+// The log lines of a verbose run: standard error without the program's own
+// notes, the files' error lines and the batch file's.
 std::vector<std::string> LogLines(const TCliRun& run) {
     std::vector<std::string> log;
     for (const std::string& line : run.ErrLines())
-        if (!StartsWith(line, "palette-flags-cli: ")) log.push_back(line);
+        if (!StartsWith(line, "palette-flags-cli: ") && line.find(": error: ") == std::string::npos &&
+            !std::regex_search(line, std::regex(R"(:\d+: value )")))
+            log.push_back(line);
     return log;
 }
 
@@ -38,6 +41,13 @@ std::string AsTheCommandLineWrites(const std::string& line) {
     if (line == " sub\\a  Flags:8  Value:2") return R"( "sub\\a"  Flags:8  Value:2)";
 #endif
     return line;
+}
+
+// Where the window names the exception of a value out of range, the command
+// line names the batch file's line.
+std::string AsTheCommandLineTells(const std::string& stopsWith) {
+    static const std::regex outOfRange(R"(EPaletteMark_ValueOutOfRange: The value (-?\d+) is outside 0 to 4095)");
+    return std::regex_replace(stopsWith, outOfRange, ": value $1 is outside 0 to 4095");
 }
 
 TEST(BatchTest, SharedCasesLogAndMarkAsTheWindowDoes) {
@@ -61,7 +71,8 @@ TEST(BatchTest, SharedCasesLogAndMarkAsTheWindowDoes) {
         EXPECT_EQ(LogLines(run), log) << c.Name;
         EXPECT_EQ(run.Status, c.StopsWith.empty() && !notFound ? 0 : 1) << c.Name;
         if (!c.StopsWith.empty()) {
-            EXPECT_NE((run.Out + run.Err).find(c.StopsWith), std::string::npos) << c.Name << run.Out << run.Err;
+            EXPECT_NE((run.Out + run.Err).find(AsTheCommandLineTells(c.StopsWith)), std::string::npos)
+                << c.Name << run.Out << run.Err;
         }
         for (const TBatchCaseFile& f : c.Files) {
             const std::string expected = f.Mark.empty() ? f.Bytes : WithMark(f.Bytes, f.Mark, {BatchCaseMapOffset});
@@ -71,22 +82,23 @@ TEST(BatchTest, SharedCasesLogAndMarkAsTheWindowDoes) {
 }
 
 struct TSummary {
-    int Records = -1, Marked = -1, LeftAlone = -1, NotFound = -1, Failed = -1;
+    int Records = -1, Marked = -1, Unchanged = -1, LeftAlone = -1, NotFound = -1, Failed = -1;
     friend bool operator==(const TSummary&, const TSummary&) = default;
 };
 void PrintTo(const TSummary& s, std::ostream* os) {
-    *os << s.Records << " records, " << s.Marked << " marked, " << s.LeftAlone << " left alone, " << s.NotFound
-        << " not found, " << s.Failed << " failed";
+    *os << s.Records << " records, " << s.Marked << " marked, " << s.Unchanged << " unchanged, " << s.LeftAlone
+        << " left alone, " << s.NotFound << " not found, " << s.Failed << " failed";
 }
 
 TSummary SummaryIn(const std::vector<std::string>& lines) {
     static const std::regex pattern(
-        R"((\d+) records?: (\d+) (?:marked|to mark), (\d+) left alone, (\d+) not found, (\d+) failed.*)");
+        R"((\d+) records?: (\d+) (?:marked|to mark), (\d+) unchanged, (\d+) left alone, (\d+) not found, (\d+) failed.*)");
     TSummary summary;
     std::smatch m;
     for (const std::string& line : lines)
         if (std::regex_match(line, m, pattern))
-            summary = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
+            summary = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]),
+                       std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
     return summary;
 }
 
@@ -106,20 +118,25 @@ protected:
 TEST_F(KeepGoingTest, TheFirstFailureStopsTheBatch) {
     const TCliRun run = RunCli({"batch", batch});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(SummaryIn(run.OutLines()), (TSummary{2, 1, 0, 0, 1}));
+    EXPECT_EQ(SummaryIn(run.OutLines()), (TSummary{2, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(run.OutLines().size(), 2u) << run.Out;
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    EXPECT_TRUE(StartsWith(run.ErrLines()[0], damaged + ": error: EIffReader_ErrorInChunk")) << run.Err;
     EXPECT_EQ(ReadWholeFile(last), FixtureNamed("plain.pal").Bytes);
     EXPECT_NE(ReadWholeFile(good), FixtureNamed("plain.pal").Bytes);
     EXPECT_EQ(ReadWholeFile(damaged), FixtureNamed("cut-header.pal").Bytes);
-    ASSERT_EQ(run.OutLines().size(), 3u) << run.Out;
-    EXPECT_TRUE(StartsWith(run.OutLines()[1], damaged + ": error: EIffReader_ErrorInChunk")) << run.Out;
 }
 
 TEST_F(KeepGoingTest, KeepGoingRunsEveryRecordAndCountsEachOutcome) {
     const TCliRun run = RunCli({"batch", "--keep-going", batch});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(SummaryIn(run.OutLines()), (TSummary{5, 2, 1, 1, 1}));
+    EXPECT_EQ(SummaryIn(run.OutLines()), (TSummary{5, 2, 0, 1, 1, 1}));
     EXPECT_EQ(ReadWholeFile(last), WithMark(FixtureNamed("plain.pal").Bytes, std::string("\x5F\x20\x00", 3), {20}));
-    EXPECT_EQ(run.Err, "");
+    // Errors on standard error, results on standard output.
+    ASSERT_EQ(run.ErrLines().size(), 2u) << run.Err;
+    EXPECT_TRUE(StartsWith(run.ErrLines()[0], damaged + ": error: ")) << run.Err;
+    EXPECT_EQ(run.ErrLines()[1], dir.PathOf("missing.pal") + ": not found.");
+    EXPECT_EQ(run.OutLines().size(), 4u) << run.Out;
 }
 
 TEST_F(KeepGoingTest, JsonHasOneObjectPerRecordAndTheSummaryOnStandardError) {
@@ -135,7 +152,7 @@ TEST_F(KeepGoingTest, JsonHasOneObjectPerRecordAndTheSummaryOnStandardError) {
     EXPECT_EQ(objects[2]["file"], dir.PathOf("missing.pal"));
     EXPECT_EQ(objects[2]["error"], "not found");
     EXPECT_EQ(objects[3]["written"], 0);
-    EXPECT_EQ(SummaryIn(run.ErrLines()), (TSummary{5, 2, 1, 1, 1}));
+    EXPECT_EQ(SummaryIn(run.ErrLines()), (TSummary{5, 2, 0, 1, 1, 1}));
 }
 
 TEST(BatchFileTest, AMissingBatchFileFailsWithItsMessage) {
@@ -177,8 +194,11 @@ TEST(BatchFileTest, ADryRunLeavesEveryByteAsItWas) {
             EXPECT_EQ(objects[i]["dry_run"], true) << action << f.Name;
             if (f.ReadOnly && !folder.ReadOnlyWorks()) continue;
             EXPECT_EQ(objects[i]["kind"] == "error", IsError(f)) << action << f.Name << objects[i].dump();
+            // A file that holds the marking already is unchanged: no map to write.
             if (!IsError(f)) {
-                EXPECT_EQ(objects[i]["written"], f.MapOffsets.size()) << action << f.Name;
+                const bool holds = std::string(action) == "--hires" && f.Shown["kind"] == "hires";
+                EXPECT_EQ(objects[i]["written"], holds ? 0 : f.MapOffsets.size()) << action << f.Name;
+                EXPECT_EQ(objects[i].value("unchanged", false), holds) << action << f.Name;
             }
         }
     }

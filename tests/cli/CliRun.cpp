@@ -134,9 +134,11 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     MakePipe(outRead, outWrite);
     MakePipe(errRead, errWrite);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    input.Value =
-        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    Check(input.Value != INVALID_HANDLE_VALUE, "open NUL");
+    const TempDir inputDir;
+    const std::wstring inputName = options.Input.empty() ? L"NUL" : Wide(inputDir.Write("input", options.Input));
+    input.Value = CreateFileW(inputName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              OPEN_EXISTING, 0, nullptr);
+    Check(input.Value != INVALID_HANDLE_VALUE, "open standard input");
 
     const std::wstring program = Wide(CLI_PROGRAM);
     std::wstring line;
@@ -153,7 +155,7 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.Value;
     startup.hStdOutput = outWrite.Value;
-    startup.hStdError = errWrite.Value;
+    startup.hStdError = options.ErrIntoOut ? outWrite.Value : errWrite.Value;
     PROCESS_INFORMATION process{};
     const bool started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                         workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process) != 0;
@@ -279,9 +281,11 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
         posix_spawn_file_actions_adddup2(&actions, stop.Reached[1], 3);
         posix_spawn_file_actions_adddup2(&actions, stop.Resume[0], 4);
     }
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const TempDir inputDir;
+    const std::string input = options.Input.empty() ? "/dev/null" : inputDir.Write("input", options.Input);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, options.ErrIntoOut ? out[1] : err[1], STDERR_FILENO);
     if (!options.OutFile.empty())
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.OutFile.c_str(), O_WRONLY, 0);
     if (!options.ErrFile.empty())

@@ -31,9 +31,22 @@ struct TCliRunOptions {
     // A file (such as /dev/full) each stream is written to instead of a
     // pipe, which then reads nothing (not on Windows).
     std::string OutFile = {}, ErrFile = {};
+    // Standard error into standard output's pipe, as `2>&1` does, for a
+    // test of the order of results and errors; Err is then empty.
+    bool ErrIntoOut = false;
+    // What the program reads from standard input, from a file it is given
+    // as that (so no write can wait on the program); empty: nothing.
+    std::string Input = {};
 };
 
-// Standard input is empty; both output streams are read to their end. The
+// Options with ErrIntoOut.
+inline TCliRunOptions ErrorsAmongResults() {
+    TCliRunOptions options;
+    options.ErrIntoOut = true;
+    return options;
+}
+
+// Standard input holds options.Input; both output streams are read to their end. The
 // one place that starts programs: posix_spawn, or CreateProcessW on Windows.
 TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& options = {});
 

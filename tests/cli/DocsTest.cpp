@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -43,25 +44,37 @@ TEST(DocsTest, TheManualPageAndTheCompletionNameEveryOption) {
 #ifndef _WIN32
 // Bash completion is for Linux shells, and needs bash.
 
-// What the completion offers for a command line whose last word is being typed.
-std::string Complete(const std::string& words, const std::string& workingDir) {
+constexpr const char* BashCompletion = "/usr/share/bash-completion/bash_completion";
+
+// What the completion offers for a command line whose last word is being
+// typed, one a line, sorted; with bash-completion loaded first when
+// `withBashCompletion`, as an interactive shell has it.
+std::string Offered(const std::string& words, const std::string& workingDir, bool withBashCompletion) {
     TempDir scratch;
-    const std::string script =
-        scratch.Write("complete.sh", "cd '" + workingDir +
-                                         "' || exit 1\n. '" COMPLETION
-                                         "'\n"
-                                         "COMP_WORDS=(" +
-                                         words +
-                                         ")\n"
-                                         "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-                                         "_palette_flags_cli\n"
-                                         "printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '\n");
+    const std::string load = withBashCompletion ? std::string(". '") + BashCompletion + "'\n" : std::string();
+    const std::string script = scratch.Write("complete.sh", "cd '" + workingDir + "' || exit 1\n" + load +
+                                                                ". '" COMPLETION
+                                                                "'\n"
+                                                                "COMP_WORDS=(" +
+                                                                words +
+                                                                ")\n"
+                                                                "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                                                                "_palette_flags_cli\n"
+                                                                "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n");
     std::FILE* pipe = ::popen(("bash '" + script + "'").c_str(), "r");
     if (!pipe) return "(no bash)";
     std::string out;
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
     ::pclose(pipe);
+    return out;
+}
+
+// The same, the words after one another, each followed by a blank.
+std::string Complete(const std::string& words, const std::string& workingDir) {
+    std::string out = Offered(words, workingDir, false);
+    for (char& c : out)
+        if (c == '\n') c = ' ';
     return out;
 }
 
@@ -81,6 +94,25 @@ TEST(DocsTest, TheCompletionOffersWhatFitsTheWordTyped) {
         {"palette-flags-cli set --hires o", "one.pal other.txt "},
     };
     for (const auto& [words, expected] : cases) EXPECT_EQ(Complete(words, dir.Path()), expected) << words;
+}
+
+// A name with blanks is one word, through bash-completion's file completion
+// as `ls` has it, and without bash-completion too.
+TEST(DocsTest, ANameWithBlanksCompletesAsOneWord) {
+    TempDir dir;
+    std::filesystem::create_directory(PathOfUtf8(dir.PathOf("my mods")));
+    dir.Write("my mods/a b.pal", "");
+    dir.Write("my list.txt", "");
+    const bool haveBashCompletion = std::filesystem::exists(BashCompletion);
+    for (const bool withBashCompletion : {false, true}) {
+        if (withBashCompletion && !haveBashCompletion) continue;
+        EXPECT_EQ(Offered("palette-flags-cli show my", dir.Path(), withBashCompletion), "my list.txt\nmy mods\n")
+            << withBashCompletion;
+        EXPECT_EQ(Offered("palette-flags-cli batch --dry-run my", dir.Path(), withBashCompletion),
+                  "my list.txt\nmy mods\n")
+            << withBashCompletion;
+    }
+    if (!haveBashCompletion) GTEST_SKIP() << "bash-completion is not installed (scripts/install-deps.sh test)";
 }
 #endif
 

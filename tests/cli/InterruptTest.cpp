@@ -165,7 +165,7 @@ TEST(InterruptTest, ABatchStoppedByASignalReportsEveryFileItWroteAndWhereItStopp
 
             EXPECT_EQ(run.Status, c.Status) << what << run.Err;
             const std::string summary =
-                "interrupted after 16 of 41 records: 15 marked, 0 left alone, 1 not found, 0 failed";
+                "interrupted after 16 of 41 records: 15 marked, 0 unchanged, 0 left alone, 1 not found, 0 failed";
             std::set<std::string> reported;
             if (json) {
                 for (const nlohmann::json& object : run.Objects())
@@ -177,7 +177,9 @@ TEST(InterruptTest, ABatchStoppedByASignalReportsEveryFileItWroteAndWhereItStopp
                 const std::vector<std::string> lines = run.OutLines();
                 for (const std::string& line : lines)
                     if (EndsWith(line, "(1 colour map written)")) reported.insert(line.substr(0, line.find(": ")));
-                ASSERT_EQ(lines.size(), 17u) << what << run.Out;
+                ASSERT_EQ(lines.size(), 16u) << what << run.Out;
+                // The record that named no file, on standard error.
+                EXPECT_EQ(run.ErrLines().size(), 1u) << what << run.Err;
                 EXPECT_EQ(lines.back(), summary) << what;
             }
             EXPECT_TRUE(EndsWith(run.Out, "\n")) << what;
@@ -201,8 +203,9 @@ TEST(InterruptTest, ABatchStoppedInItsFirstFilesScanWritesNothing) {
     const TCliRun run = RunCli({"batch", folder.Batch}, {{}, false, SignalCases().front().Signal + ":read:3"});
 
     EXPECT_EQ(run.Status, SignalCases().front().Status) << run.Err;
-    EXPECT_EQ(run.OutLines(), std::vector<std::string>{
-                                  "interrupted after 0 of 41 records: 0 marked, 0 left alone, 0 not found, 0 failed"});
+    EXPECT_EQ(run.OutLines(),
+              std::vector<std::string>{
+                  "interrupted after 0 of 41 records: 0 marked, 0 unchanged, 0 left alone, 0 not found, 0 failed"});
     EXPECT_TRUE(ReadWholeFile(folder.Files.front()) == ManyMapsFile())
         << MarkedMaps(ReadWholeFile(folder.Files.front())) << " maps marked";
     for (std::size_t i = 1; i < folder.Files.size(); ++i)

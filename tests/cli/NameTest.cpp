@@ -54,8 +54,8 @@ TEST(NameTest, ShowQuotesTheNamesThatNeedIt) {
         dir.Write(c.Name, FixtureNamed("texture.pal").Bytes);
         const TCliRun run = RunCli({"show", c.Name, "gone-" + c.Name}, {dir.Path()});
         EXPECT_EQ(run.Status, 1) << c.Shown;
-        EXPECT_EQ(run.OutLines(), (std::vector<std::string>{c.Shown + ": " + TextureLine,
-                                                            ShownAfter("gone-", c) + ": error: File not found"}));
+        EXPECT_EQ(run.OutLines(), std::vector<std::string>{c.Shown + ": " + TextureLine});
+        EXPECT_EQ(run.ErrLines(), std::vector<std::string>{ShownAfter("gone-", c) + ": error: File not found"});
 
         const TCliRun json = RunCli({"show", "--json", c.Name}, {dir.Path()});
         EXPECT_EQ(json.Status, 0) << c.Shown;
@@ -75,7 +75,7 @@ TEST(NameTest, SetQuotesTheNameInItsLineAndItsLog) {
         EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{"Enter save function.", "Found palette chunk.",
                                                             c.Shown + ": File Saved."}));
         const TCliRun failed = RunCli({"set", "--hires", "gone-" + c.Name}, {dir.Path()});
-        EXPECT_EQ(failed.OutLines(), std::vector<std::string>{ShownAfter("gone-", c) + ": error: File not found"});
+        EXPECT_EQ(failed.ErrLines(), std::vector<std::string>{ShownAfter("gone-", c) + ": error: File not found"});
     }
 }
 
@@ -91,7 +91,6 @@ TEST(NameTest, BatchQuotesTheNamesOfItsRecordsFilesAndLog) {
         dir.Write(c.Name, FixtureNamed("texture.pal").Bytes);
         records.append("1 0 ").append(c.Name).append("\n1 0 gone-").append(c.Name).append("\n");
         out.push_back(ShownAfter(base, c) + ": " + MarkedLine);
-        out.push_back(ShownAfter(base + "gone-", c) + ": not found.");
         for (const std::string& line :
              {RecordLine(c.Shown), std::string("Enter save function."), std::string("Found palette chunk."),
               ShownAfter(base, c) + ": File Saved.", RecordLine(ShownAfter("gone-", c)),
@@ -100,13 +99,19 @@ TEST(NameTest, BatchQuotesTheNamesOfItsRecordsFilesAndLog) {
     }
     const std::string batch = dir.Write("batch.txt", records);
     const std::string summary = std::to_string(2 * named.size()) + " records: " + std::to_string(named.size()) +
-                                " marked, 0 left alone, " + std::to_string(named.size()) + " not found, 0 failed";
+                                " marked, 0 unchanged, 0 left alone, " + std::to_string(named.size()) +
+                                " not found, 0 failed";
     out.push_back(summary);
 
     const TCliRun run = RunCli({"batch", "--verbose", batch});
     EXPECT_EQ(run.Status, 1);  // records name no file
     EXPECT_EQ(run.OutLines(), out);
-    EXPECT_EQ(run.ErrLines(), log);
+    EXPECT_EQ(run.ErrLines(), log);  // a "not found." line once, in the log
+
+    const TCliRun quiet = RunCli({"batch", batch});
+    std::vector<std::string> notFound;
+    for (const TNameCase* c : named) notFound.push_back(ShownAfter(base + "gone-", *c) + ": not found.");
+    EXPECT_EQ(quiet.ErrLines(), notFound);
 
     const TCliRun json = RunCli({"batch", "--json", batch});
     const auto objects = json.Objects();

@@ -2,6 +2,9 @@
 // leave every byte as it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "CliRun.h"
 #include "Fixtures.h"
 
@@ -143,7 +146,8 @@ TEST(SetTest, FailuresLeaveTheFileAsItWasAndTheOthersAreMarked) {
     if (folder.ReadOnlyWorks()) failing.push_back("read-only.pal");
     for (const std::string& name : failing) {
         const TFixture& f = FixtureNamed(name);
-        const std::string other = folder.PathOf("plain.pal");
+        // Not marked yet, so that it is written.
+        const std::string other = folder.Dir().Write("plain.pal", FixtureNamed("plain.pal").Bytes);
         const std::string before = ReadWholeFile(other);
         const TCliRun run = RunCli({"set", "--json", "--texture", "--flags", "1", folder.PathOf(name), other});
         EXPECT_EQ(run.Status, 1) << name;
@@ -166,7 +170,7 @@ TEST(SetTest, AReadOnlyFileIsAccessDenied) {
     const std::string path = folder.PathOf("read-only.pal");
     const TCliRun run = RunCli({"set", "--hires", path});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.OutLines(), std::vector<std::string>{path + ": error: File access denied"});
+    EXPECT_EQ(run.ErrLines(), std::vector<std::string>{path + ": error: File access denied"});
     EXPECT_EQ(ReadWholeFile(path), FixtureNamed("read-only.pal").Bytes);
 }
 
@@ -175,7 +179,7 @@ TEST(SetTest, PlainLinesTellBeforeAndAfter) {
     const auto line = [&](const std::string& name, std::vector<std::string> args) {
         args.insert(args.begin(), "set");
         args.push_back(folder.PathOf(name));
-        const auto lines = RunCli(args).OutLines();
+        const auto lines = RunCli(args, ErrorsAmongResults()).OutLines();
         // Appended, not "literal" + string: that trips a false -Wrestrict in g++ 12.
         return lines.size() == 1 ? lines[0] : std::to_string(lines.size()).append(" lines");
     };
@@ -219,7 +223,10 @@ TEST(SetTest, ADryRunLeavesEveryByteAsItWas) {
             }
             EXPECT_EQ(Marking(o), f.Shown) << what << ": the file as left is the one before";
             EXPECT_EQ(Marking(o["before"]), f.Shown) << what;
-            EXPECT_EQ(o["written"], f.MapOffsets.size()) << what;
+            // A file that holds the marking already is unchanged: no map to write.
+            const bool holds = f.Shown["bytes"] == Hex(mark) && f.Shown["maps"] == f.MapOffsets.size();
+            EXPECT_EQ(o["written"], holds ? 0 : f.MapOffsets.size()) << what;
+            EXPECT_EQ(o.value("unchanged", false), holds) << what;
             if (!f.MapOffsets.empty()) {
                 EXPECT_EQ(o["after"]["bytes"], Hex(mark)) << what;
             }
@@ -228,6 +235,112 @@ TEST(SetTest, ADryRunLeavesEveryByteAsItWas) {
         }
     }
     EXPECT_EQ(FolderState(folder.Path()), before);
+}
+
+// A file whose every colour map holds the marking already is not written:
+// its time stays; the report says "unchanged" and the log is Save's.
+TEST(UnchangedTest, AFileThatHoldsTheMarkingIsNotWritten) {
+    namespace fs = std::filesystem;
+    TFixtureFolder folder;
+    const std::string hires = folder.PathOf("hires.pal");
+    const auto past = fs::last_write_time(PathOfUtf8(hires)) - std::chrono::hours(48);
+    fs::last_write_time(PathOfUtf8(hires), past);
+
+    const TCliRun run = RunCli({"set", "--verbose", "--hires", hires});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.OutLines(), std::vector<std::string>{hires + ": hi-res (unchanged)"});
+    EXPECT_EQ(run.ErrLines(),
+              (std::vector<std::string>{"Enter save function.", "Found palette chunk.", "File Saved."}));
+    const TCliRun dryRun = RunCli({"set", "-n", "--hires", hires});
+    EXPECT_EQ(dryRun.OutLines(), std::vector<std::string>{hires + ": hi-res (dry run: unchanged)"});
+    const TCliRun json = RunCli({"set", "--json", "--hires", hires});
+    ASSERT_EQ(json.Objects().size(), 1u) << json.Out;
+    EXPECT_EQ(json.Objects()[0]["written"], 0);
+    EXPECT_EQ(json.Objects()[0]["unchanged"], true);
+    EXPECT_EQ(fs::last_write_time(PathOfUtf8(hires)), past);
+    EXPECT_EQ(ReadWholeFile(hires), FixtureNamed("hires.pal").Bytes);
+
+    // The batch counts it.
+    folder.Dir().Write("batch.txt", "0 0 hires.pal\n0 0 texture.pal\n");
+    const TCliRun batch = RunCli({"batch", "--hires", folder.PathOf("batch.txt")});
+    EXPECT_EQ(batch.OutLines().back(), "2 records: 1 marked, 1 unchanged, 0 left alone, 0 not found, 0 failed");
+    EXPECT_EQ(fs::last_write_time(PathOfUtf8(hires)), past);
+}
+
+// A file with one map holding the marking and another not has both written,
+// each write checking what it writes over.
+TEST(UnchangedTest, AFileWithOneMapToChangeHasEveryMapWritten) {
+    TFixtureFolder folder;
+    const TFixture& f = FixtureNamed("two-maps.pal");
+    const std::string mark("\x0F\xA3\x00", 3);
+    const std::string path = folder.Dir().Write("half.pal", WithMark(f.Bytes, mark, {f.MapOffsets[0]}));
+    const TCliRun run = RunCli({"set", "--json", "--hires", path});
+    ASSERT_EQ(run.Objects().size(), 1u) << run.Out;
+    EXPECT_EQ(run.Objects()[0]["written"], 2);
+    EXPECT_FALSE(run.Objects()[0].contains("unchanged"));
+    EXPECT_EQ(ReadWholeFile(path), WithMark(f.Bytes, mark, f.MapOffsets));
+}
+
+// --add and --remove change some flags and keep each file's others and its
+// value; a file they cannot change is refused and left as it was.
+TEST(FlagChangeTest, SomeFlagsChangeAndTheRestIsKept) {
+    struct TCase {
+        std::string Fixture;
+        std::vector<std::string> Args;
+        std::string Shown;  // what show tells afterwards, or the error
+    };
+    const std::string refusedTexture =
+        "error: holds a texture marking, which --add and --remove do not change; give --effect and --value to write "
+        "one";
+    const std::vector<TCase> cases = {
+        {"texture.pal", {"--add", "flag3"}, "texture, flags 1 2 4, value 42"},
+        {"texture.pal", {"--remove", "specular"}, "texture, flags 2, value 42"},
+        {"texture.pal", {"--add", "specular"}, "texture, flags 1 2, value 42"},
+        {"effect.pal", {"--add", "uncorrected", "--remove", "bloom"}, "effect, flags 128 32, value 5"},
+        // flag4 is a flag of both kinds: the file's kind decides.
+        {"texture.pal", {"--add", "flag4"}, "texture, flags 1 2 8, value 42"},
+        {"effect.pal", {"--add", "flag4"}, "effect, flags 128 64 16, value 5"},
+        {"texture.pal", {"--texture", "--add", "1", "--value", "7"}, "texture, flags 1 2, value 7"},
+        {"plain.pal", {"--effect", "--value", "9", "--add", "bloom"}, "effect, flags 64, value 9"},
+        {"texture.pal", {"--effect", "--value", "9", "--add", "bloom"}, "effect, flags 64, value 9"},
+        {"texture.pal", {"--add", "bloom"}, refusedTexture},
+        {"texture.pal", {"--effect", "--add", "bloom"}, refusedTexture},
+        {"plain.pal",
+         {"--add", "specular"},
+         "error: holds no marking, which --add and --remove do not change; give --texture and --value to write one"},
+        {"hires.pal",
+         {"--texture", "--add", "1"},
+         "error: holds the hi-res pattern, which --add and --remove do not change; give --texture and --value to "
+         "write one"},
+    };
+    for (const TCase& c : cases) {
+        TFixtureFolder folder;
+        const std::string path = folder.PathOf(c.Fixture);
+        const std::string what = c.Fixture + " " + testing::PrintToString(c.Args);
+        std::vector<std::string> args{"set"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        args.push_back(path);
+        const TCliRun run = RunCli(args);
+        const bool refused = c.Shown.starts_with("error: ");
+        EXPECT_EQ(run.Status, refused ? 1 : 0) << what << run.Err;
+        if (refused) {
+            EXPECT_EQ(run.ErrLines(), std::vector<std::string>{path + ": " + c.Shown}) << what;
+            EXPECT_EQ(ReadWholeFile(path), FixtureNamed(c.Fixture).Bytes) << what;
+        } else {
+            EXPECT_EQ(RunCli({"show", path}).OutLines(), std::vector<std::string>{path + ": " + c.Shown}) << what;
+        }
+    }
+}
+
+// Every colour map gets the marking made from the first.
+TEST(FlagChangeTest, EveryColourMapIsWritten) {
+    TFixtureFolder folder;
+    const TFixture& f = FixtureNamed("two-maps.pal");
+    const std::string path = folder.PathOf(f.Name);
+    const TCliRun run = RunCli({"set", "--json", "--add", "bloom", path});
+    ASSERT_EQ(run.Objects().size(), 1u) << run.Out << run.Err;
+    EXPECT_EQ(run.Objects()[0]["written"], 2);
+    EXPECT_EQ(ReadWholeFile(path), WithMark(f.Bytes, std::string("\x2D\x50\xFF", 3), f.MapOffsets));
 }
 
 }  // namespace

@@ -39,7 +39,10 @@ TEST_F(ShowTest, EachKindOfFileAsALine) {
         const std::string path = folder.PathOf(f.Name);
         const TCliRun run = RunCli({"show", path});
         EXPECT_EQ(run.Status, IsError(f) ? 1 : 0) << f.Name;
-        EXPECT_EQ(run.OutLines(), std::vector<std::string>{path + ": " + f.Line}) << f.Name;
+        // A file that could not be read is told on standard error.
+        const bool unread = IsError(f) && f.Shown["kind"] == "error";
+        EXPECT_EQ(unread ? run.ErrLines() : run.OutLines(), std::vector<std::string>{path + ": " + f.Line}) << f.Name;
+        EXPECT_EQ(unread ? run.Out : run.Err, "") << f.Name;
     }
 }
 
@@ -64,7 +67,7 @@ TEST_F(ShowTest, FilesInTheOrderGivenAndAFailureDoesNotStopTheOthers) {
     }
     ASSERT_TRUE(anyError);
     const TFolderState before = FolderState(folder.Path());
-    const TCliRun run = RunCli(args);
+    const TCliRun run = RunCli(args, ErrorsAmongResults());
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.OutLines(), expected);
     EXPECT_EQ(FolderState(folder.Path()), before) << "show wrote into a file";
@@ -111,7 +114,7 @@ TEST_F(ShowTest, AFileHeldWithoutSharingIsAccessDenied) {
     const std::string other = folder.PathOf("plain.pal");
     {
         const THeldFile holder(held);
-        const TCliRun show = RunCli({"show", held, other});
+        const TCliRun show = RunCli({"show", held, other}, ErrorsAmongResults());
         EXPECT_EQ(show.Status, 1);
         EXPECT_EQ(show.OutLines(), (std::vector<std::string>{held + ": error: File access denied",
                                                              other + ": " + FixtureNamed("plain.pal").Line}));
@@ -130,7 +133,8 @@ TEST_F(ShowTest, AFileHeldWithoutSharingIsAccessDenied) {
 TEST_F(ShowTest, DeviceNamesAreRefused) {
     const TCliRun run = RunCli({"show", "NUL", "CON", "COM1", "--recursive", "nul.pal"});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.OutLines(),
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.ErrLines(),
               (std::vector<std::string>{"NUL: error: File access denied", "CON: error: File access denied",
                                         "COM1: error: File access denied", "nul.pal: error: File access denied"}));
 }
@@ -145,7 +149,7 @@ TEST(RootPathTest, ANameFromTheRootIsAPath) {
          std::vector<std::vector<std::string>>{{"show", palette}, {"set", "--hires", palette}}) {
         const TCliRun run = RunCli(args);
         EXPECT_EQ(run.Status, 1) << run.Err;
-        EXPECT_EQ(run.OutLines(), std::vector<std::string>{palette + ": error: File not found"}) << args[0];
+        EXPECT_EQ(run.ErrLines(), std::vector<std::string>{palette + ": error: File not found"}) << args[0];
     }
     const TCliRun run = RunCli({"batch", batch});
     EXPECT_EQ(run.Status, 1);
@@ -155,8 +159,8 @@ TEST(RootPathTest, ANameFromTheRootIsAPath) {
 TEST_F(ShowTest, AFolderNeedsRecursive) {
     const TCliRun run = RunCli({"show", folder.Path()});
     EXPECT_EQ(run.Status, 1);
-    ASSERT_EQ(run.OutLines().size(), 1u);
-    EXPECT_EQ(run.OutLines()[0].rfind(folder.Path() + ": error: ", 0), 0u) << run.Out;
+    ASSERT_EQ(run.ErrLines().size(), 1u);
+    EXPECT_EQ(run.ErrLines()[0].rfind(folder.Path() + ": error: ", 0), 0u) << run.Err;
 }
 
 }  // namespace

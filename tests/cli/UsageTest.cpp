@@ -1,5 +1,5 @@
-// Usage errors: exit 2, the message and the usage on standard error, and
-// nothing read or written. Help and version.
+// Usage errors: exit 2, one line on standard error with the message and
+// where the help is, and nothing read or written. Help and version.
 #include <gtest/gtest.h>
 
 #include "CliRun.h"
@@ -15,12 +15,23 @@ struct TUsageCase {
 const std::vector<TUsageCase>& UsageCases() {
     static const std::vector<TUsageCase> cases = {
         {{}, "A subcommand is required"},
-        {{"frobnicate", "{dir}/plain.pal"}, "A subcommand is required"},
-        {{"show"}, "PATH is required"},
-        {{"show", "--verbose", "{dir}/plain.pal"}, "--verbose"},
+        {{"frobnicate", "{dir}/plain.pal"}, "unknown command \"frobnicate\". See palette-flags-cli --help."},
+        {{"shwo", "{dir}/plain.pal"}, "unknown command \"shwo\"; did you mean \"show\"? See palette-flags-cli --help."},
+        {{"st", "{dir}/plain.pal"}, "unknown command \"st\"; did you mean \"set\"?"},
+        {{"help", "sett"}, "unknown command \"sett\"; did you mean \"set\"?"},
+        {{"show", "--verbose", "{dir}/plain.pal"},
+         "--verbose is an option of set and batch, not of show. See palette-flags-cli show --help."},
+        {{"show", "--recursiv", "{dir}"}, "unknown option \"--recursiv\" for show; did you mean \"--recursive\"?"},
+        {{"set", "-x", "--texture", "{dir}/plain.pal"}, "unknown option \"-x\" for set. See"},
+        {{"set", "--texture", "-q", "-v", "{dir}/plain.pal"}, "--quiet"},
         {{"show", "--recursive", "--ext", "", "{dir}"}, "--ext"},
         {{"show", "--recursive", "--ext", "pal,,iff", "{dir}"}, "--ext"},
-        {{"set", "{dir}/plain.pal"}, "--texture,--effect,--hires"},
+        {{"set", "{dir}/plain.pal"}, "one of --texture, --effect, --hires is required (or --add, --remove)"},
+        {{"set", "--add", "glow", "{dir}/plain.pal"}, "--add: \"glow\" is no flag"},
+        {{"set", "--texture", "--add", "bloom", "{dir}/plain.pal"}, "--add: \"bloom\" is an effect flag"},
+        {{"set", "--remove", "bloom,specular", "{dir}/plain.pal"}, "--remove: \"specular\" is a texture flag"},
+        {{"set", "--add", "bloom", "--flags", "64", "{dir}/plain.pal"}, "does not go with --add or --remove"},
+        {{"set", "--hires", "--remove", "1", "{dir}/plain.pal"}, "do not go with --hires"},
         {{"set", "--texture", "--effect", "{dir}/plain.pal"}, "--texture,--effect,--hires"},
         {{"set", "--texture"}, "FILE is required"},
         {{"set", "--texture", "--flags", "bloom", "{dir}/plain.pal"}, "\"bloom\" is an effect flag"},
@@ -43,7 +54,10 @@ const std::vector<TUsageCase>& UsageCases() {
         {{"batch"}, "BATCHFILE is required"},
         {{"batch", "--texture", "--hires", "{dir}/batch.txt"}, "--texture,--effect,--hires"},
         {{"batch", "{dir}/batch.txt", "{dir}/batch.txt"}, "batch.txt"},
-        {{"batch", "--flags", "1", "{dir}/batch.txt"}, "--flags"},
+        {{"batch", "--flags", "1", "{dir}/batch.txt"}, "--flags is an option of set, not of batch"},
+        {{"batch", "--effect", "--flags", "64", "{dir}/batch.txt"},
+         "--flags is an option of set, not of batch. See palette-flags-cli batch --help."},
+        {{"batch", "-r", "{dir}/batch.txt"}, "-r is an option of show, not of batch"},
     };
     return cases;
 }
@@ -65,10 +79,10 @@ TEST(UsageTest, AUsageErrorWritesAndReadsNothing) {
         EXPECT_EQ(run.Status, 2) << what;
         EXPECT_EQ(run.Out, "") << what;
         const auto lines = run.ErrLines();
-        ASSERT_FALSE(lines.empty()) << what;
+        ASSERT_EQ(lines.size(), 1u) << what << run.Err;
         EXPECT_TRUE(lines[0].starts_with("palette-flags-cli: ")) << what << lines[0];
         EXPECT_NE(lines[0].find(c.Message), std::string::npos) << what << ": " << lines[0];
-        EXPECT_NE(run.Err.find("Usage: palette-flags-cli"), std::string::npos) << what;
+        EXPECT_TRUE(lines[0].ends_with(" --help.")) << what << ": " << lines[0];
     }
     EXPECT_EQ(FolderState(folder.Path()), before);
 }
@@ -81,10 +95,39 @@ TEST(UsageTest, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(run.Err, "") << args[0];
         const std::string usage = "Usage: palette-flags-cli" + (args.size() > 1 ? " " + args[0] : std::string());
         EXPECT_NE(run.Out.find(usage), std::string::npos) << run.Out;
+        // `help [COMMAND]` answers the same.
+        std::vector<std::string> asked{"help"};
+        if (args.size() > 1) asked.push_back(args[0]);
+        const TCliRun help = RunCli(asked);
+        EXPECT_EQ(help.Status, 0) << args[0];
+        EXPECT_EQ(help.Out, run.Out) << args[0];
     }
     const TCliRun version = RunCli({"--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out, "palette-flags-cli " PROJECT_VERSION "\n");
+}
+
+// The help ends by naming where more is: the manual page, which Windows
+// does not have; there README.md and each command's --help. On Windows /?
+// is --help, as every program there answers it.
+TEST(UsageTest, HelpNamesWhereMoreIsOnItsSystem) {
+    const TCliRun help = RunCli({"--help"});
+#ifdef _WIN32
+    EXPECT_EQ(help.Out.find("palette-flags-cli(1)"), std::string::npos) << help.Out;
+    EXPECT_NE(help.Out.find("See README.md beside the program, or palette-flags-cli COMMAND --help."),
+              std::string::npos)
+        << help.Out;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"/?"}, {"set", "/?"}, {"help", "/?"}}) {
+        std::vector<std::string> asHelp = args;
+        asHelp.back() = "--help";
+        const TCliRun run = RunCli(args);
+        EXPECT_EQ(run.Status, 0) << args[0];
+        EXPECT_EQ(run.Out, RunCli(asHelp).Out) << args[0];
+    }
+#else
+    EXPECT_NE(help.Out.find("See palette-flags-cli(1)."), std::string::npos) << help.Out;
+#endif
 }
 
 TEST(UsageTest, HelpWritesNothingAndDoesNotRunTheCommand) {
@@ -93,6 +136,58 @@ TEST(UsageTest, HelpWritesNothingAndDoesNotRunTheCommand) {
     const TCliRun run = RunCli({"set", "--hires", folder.PathOf("plain.pal"), "--help"});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(FolderState(folder.Path()), before);
+}
+
+// Each short option does what its long one does.
+TEST(ShortOptionTest, EachIsItsLongOption) {
+    TFixtureFolder folder;
+    folder.Dir().Write("batch.txt", "1 0 plain.pal\n1 0 cut-header.pal\n1 0 texture.pal\n");
+    const std::string dir = folder.Path(), plain = folder.PathOf("plain.pal"), batch = folder.PathOf("batch.txt");
+    const TFolderState before = FolderState(dir);
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+        {{"show", "-r", dir}, {"show", "--recursive", dir}},
+        {{"set", "-n", "--hires", plain}, {"set", "--dry-run", "--hires", plain}},
+        {{"set", "-n", "-v", "--hires", plain}, {"set", "--dry-run", "--verbose", "--hires", plain}},
+        {{"batch", "-nk", batch}, {"batch", "--dry-run", "--keep-going", batch}},
+        {{"batch", "-n", "-v", batch}, {"batch", "--dry-run", "--verbose", batch}},
+    };
+    for (const auto& [shortArgs, longArgs] : cases) {
+        const TCliRun shortRun = RunCli(shortArgs), longRun = RunCli(longArgs);
+        const std::string what = testing::PrintToString(shortArgs);
+        EXPECT_EQ(shortRun.Status, longRun.Status) << what;
+        EXPECT_EQ(shortRun.Out, longRun.Out) << what;
+        EXPECT_EQ(shortRun.Err, longRun.Err) << what;
+        EXPECT_NE(shortRun.Out + shortRun.Err, "") << what;
+    }
+    EXPECT_EQ(FolderState(dir), before);
+}
+
+// --quiet leaves only the errors: no line for a file done, no summary.
+TEST(ShortOptionTest, QuietTellsOnlyTheErrors) {
+    TFixtureFolder folder;
+    folder.Dir().Write("batch.txt", "1 0 plain.pal\n1 0 missing.pal\n");
+    const std::string plain = folder.PathOf("plain.pal"), missing = folder.PathOf("missing.pal");
+    for (const std::string quiet : {"-q", "--quiet"}) {
+        const TCliRun set = RunCli({"set", quiet, "--hires", plain, missing});
+        EXPECT_EQ(set.Status, 1);
+        EXPECT_EQ(set.Out, "");
+        EXPECT_EQ(set.ErrLines(), std::vector<std::string>{missing + ": error: File not found"});
+        EXPECT_EQ(ReadWholeFile(plain),
+                  WithMark(FixtureNamed("plain.pal").Bytes, std::string("\x0F\xA3\x00", 3), {20}));
+
+        const TCliRun batch = RunCli({"batch", quiet, folder.PathOf("batch.txt")});
+        EXPECT_EQ(batch.Status, 1);
+        EXPECT_EQ(batch.Out, "");
+        EXPECT_EQ(batch.ErrLines(), std::vector<std::string>{missing + ": not found."});
+
+        const TCliRun show = RunCli({"show", quiet, plain, missing});
+        EXPECT_EQ(show.Status, 1);
+        EXPECT_EQ(show.Out, "");
+        EXPECT_EQ(show.ErrLines(), std::vector<std::string>{missing + ": error: File not found"});
+        const TCliRun json = RunCli({"show", quiet, "--json", plain, missing});
+        ASSERT_EQ(json.Objects().size(), 1u) << json.Out;
+        EXPECT_EQ(json.Objects()[0]["file"], missing);
+    }
 }
 
 // Each status, for each command.

@@ -87,7 +87,8 @@ protected:
         std::vector<std::string> lines;
         if (out && err) {
             {
-                TOutput output(out, err);
+                // Errors among the results, as `2>&1` would show them.
+                TOutput output(out, out);
                 TShowArgs args;
                 args.Paths = {Tree()};
                 args.Recursive = true;

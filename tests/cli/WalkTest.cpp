@@ -59,7 +59,7 @@ protected:
 
 TEST_F(WalkTest, WalksNestedFoldersInNameOrderWithoutFollowingLinks) {
     const TFolderState before = FolderState(dir.Path());
-    const TCliRun run = RunCli({"show", "--recursive", PathOf("root")});
+    const TCliRun run = RunCli({"show", "--recursive", PathOf("root")}, ErrorsAmongResults());
     EXPECT_EQ(run.Status, 1);  // broken.pal, and the FIFO
     std::vector<std::string> expected{Shown("root/B.PAL", "effect.pal"), Shown("root/a.pal", "texture.pal")};
 #ifndef _WIN32
@@ -93,7 +93,8 @@ TEST_F(WalkTest, ExtensionsAreAListInAnyCaseWithOrWithoutTheDot) {
 }
 
 TEST_F(WalkTest, NamedFilesAreShownWhateverTheirExtensionBesideAWalk) {
-    const TCliRun run = RunCli({"show", "--recursive", PathOf("root/notes.txt"), PathOf("root/sub")});
+    const TCliRun run =
+        RunCli({"show", "--recursive", PathOf("root/notes.txt"), PathOf("root/sub")}, ErrorsAmongResults());
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.OutLines(),
               (std::vector<std::string>{
@@ -103,7 +104,7 @@ TEST_F(WalkTest, NamedFilesAreShownWhateverTheirExtensionBesideAWalk) {
 
 #ifndef _WIN32
 TEST_F(WalkTest, AFolderNamedThroughALinkIsWalked) {
-    const TCliRun run = RunCli({"show", "--recursive", dir.PathOf("root/folder.pal")});
+    const TCliRun run = RunCli({"show", "--recursive", dir.PathOf("root/folder.pal")}, ErrorsAmongResults());
     const auto lines = run.OutLines();
     ASSERT_EQ(lines.size(), 3u) << run.Out;
     EXPECT_EQ(lines[2], Shown("root/folder.pal/e.pal", "plain.pal"));

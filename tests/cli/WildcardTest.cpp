@@ -38,14 +38,14 @@ TEST_F(WildcardTest, ShowTakesEveryNameAPatternMatchesInNameOrder) {
         {"s*.*", {Folder("sub")}},  // as on Windows, names without a dot too
     };
     for (const auto& [pattern, expected] : cases) {
-        const TCliRun run = RunCli({"show", PathOf(pattern)});
+        const TCliRun run = RunCli({"show", PathOf(pattern)}, ErrorsAmongResults());
         EXPECT_EQ(run.OutLines(), expected) << pattern;
         EXPECT_EQ(run.Status, pattern.starts_with('s') ? 1 : 0) << pattern;  // a folder is an error
     }
 }
 
 TEST_F(WildcardTest, APatternThatMatchesNothingIsAnErrorNamingIt) {
-    const TCliRun show = RunCli({"show", PathOf("*.png"), PathOf("a.pal")});
+    const TCliRun show = RunCli({"show", PathOf("*.png"), PathOf("a.pal")}, ErrorsAmongResults());
     EXPECT_EQ(show.Status, 1);
     EXPECT_EQ(show.OutLines(),
               (std::vector<std::string>{PathOf("*.png") + ": error: No file matches", Plain("a.pal")}));
@@ -58,20 +58,21 @@ TEST_F(WildcardTest, APatternThatMatchesNothingIsAnErrorNamingIt) {
 }
 
 TEST_F(WildcardTest, OnlyTheLastComponentIsAPattern) {
-    const TCliRun run = RunCli({"show", PathOf("s*\\d.pal")});
+    const TCliRun run = RunCli({"show", PathOf("s*\\d.pal")}, ErrorsAmongResults());
     EXPECT_EQ(run.Status, 1);
     ASSERT_EQ(run.OutLines().size(), 1u) << run.Out;
     EXPECT_TRUE(run.OutLines()[0].starts_with(PathOf("s*\\d.pal") + ": error: ")) << run.Out;
 }
 
 TEST_F(WildcardTest, AWalkTakesTheFoldersAPatternMatches) {
-    const TCliRun run = RunCli({"show", "--recursive", PathOf("s*")});
+    const TCliRun run = RunCli({"show", "--recursive", PathOf("s*")}, ErrorsAmongResults());
     EXPECT_EQ(run.Status, 0) << run.Out;
     EXPECT_EQ(run.OutLines(), (std::vector<std::string>{Plain("sub/d.pal"), Plain("sub/deeper/e.pal")}));
 }
 
 TEST_F(WildcardTest, SetMarksEveryFileAPatternMatchesAndFailsOnOneThatMatchesNothing) {
-    const TCliRun run = RunCli({"set", "--texture", "--value", "7", PathOf("?.pal"), PathOf("*.png")});
+    const TCliRun run =
+        RunCli({"set", "--texture", "--value", "7", PathOf("?.pal"), PathOf("*.png")}, ErrorsAmongResults());
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.OutLines(), (std::vector<std::string>{
                                   PathOf("B.PAL") + ": not marked -> texture, no flags, value 7 (1 colour map written)",
@@ -83,7 +84,7 @@ TEST_F(WildcardTest, SetMarksEveryFileAPatternMatchesAndFailsOnOneThatMatchesNot
 TEST_F(WildcardTest, NamesAreTakenAsWrittenSinceTheShellExpandedThem) {
     const TCliRun show = RunCli({"show", PathOf("*.pal")});
     EXPECT_EQ(show.Status, 1);
-    EXPECT_EQ(show.OutLines(), std::vector<std::string>{PathOf("*.pal") + ": error: File not found"});
+    EXPECT_EQ(show.ErrLines(), std::vector<std::string>{PathOf("*.pal") + ": error: File not found"});
 
     dir.Write("*.pal", FixtureNamed("plain.pal").Bytes);
     const TCliRun set = RunCli({"set", "--hires", "--dry-run", PathOf("*.pal")});
