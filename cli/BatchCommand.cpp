@@ -74,7 +74,7 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
         switch (result.Status) {
         case TBatchFileStatus::Saved: {
             const TSavedFile saved = SavedFile(result.Path, *result.Outcome, args.DryRun);
-            ++(saved.Unchanged ? counts.Unchanged
+            ++(saved.Unchanged                                                             ? counts.Unchanged
                : saved.Before.First.Kind == TFirstMapKind::NoPalette || saved.Written == 0 ? counts.LeftAlone
                                                                                            : counts.Marked);
             if (!args.Quiet) out.Line(args.Json ? JsonLine(SavedJson(saved)) : SavedLine(saved));
