@@ -95,41 +95,25 @@ TFile::~TFile() {
 }
 
 std::size_t TFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t ask = count - done;
-        if (const int err = InjectedFileError(TFileCall::Read, ask)) throw EInOutError(IoCodeFromErrno(err));
-        if (ask == 0) break;
-        NoteReadBytesAsked(ask);
-        NoteSystemCall();
-        const ssize_t n =
-            ::pread(Descriptor(handle_), static_cast<char*>(buffer) + done, ask, offset + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            RaiseErrno();
+    return ReadInPieces(offset, buffer, count, [this](std::int64_t at, char* bytes, std::size_t ask) {
+        while (true) {
+            const ssize_t n = ::pread(Descriptor(handle_), bytes, ask, static_cast<off_t>(at));
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) RaiseErrno();
+            NoteSystemCall();  // and again
         }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    });
 }
 
 void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t ask = count - done;
-        if (const int err = InjectedFileError(TFileCall::Write, ask)) throw EInOutError(IoCodeFromErrno(err));
-        if (ask == 0) throw EInOutError(IoDiskFull);
-        NoteSystemCall();
-        const ssize_t n = ::pwrite(Descriptor(handle_), static_cast<const char*>(buffer) + done, ask,
-                                   offset + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            RaiseErrno();
+    WriteInPieces(offset, buffer, count, [this](std::int64_t at, const char* bytes, std::size_t ask) {
+        while (true) {
+            const ssize_t n = ::pwrite(Descriptor(handle_), bytes, ask, static_cast<off_t>(at));
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) RaiseErrno();
+            NoteSystemCall();
         }
-        if (n == 0) throw EInOutError(IoDiskFull);
-        done += static_cast<std::size_t>(n);
-    }
+    });
 }
 
 TFileIdentity TFile::Identity() {

@@ -228,42 +228,26 @@ OVERLAPPED At(std::int64_t offset) {
 }  // namespace
 
 std::size_t TFile::ReadCounted(std::int64_t offset, void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t ask = count - done;
-        if (const int err = InjectedFileError(TFileCall::Read, ask)) throw EInOutError(IoCodeFromErrno(err));
-        if (ask == 0) break;
-        NoteReadBytesAsked(ask);
-        OVERLAPPED where = At(offset + static_cast<std::int64_t>(done));
+    return ReadInPieces(offset, buffer, count, [this](std::int64_t at, char* bytes, std::size_t ask) {
+        OVERLAPPED where = At(at);
         DWORD got = 0;
-        NoteSystemCall();
-        if (!ReadFile(HandleOf(handle_), static_cast<char*>(buffer) + done,
-                      static_cast<DWORD>(std::min(ask, LargestCall)), &got, &where)) {
+        if (!ReadFile(HandleOf(handle_), bytes, static_cast<DWORD>(std::min(ask, LargestCall)), &got, &where)) {
             const DWORD err = GetLastError();
-            if (err == ERROR_HANDLE_EOF) break;  // at or past the end
+            if (err == ERROR_HANDLE_EOF) return std::size_t{0};  // at or past the end
             RaiseWin32(err);
         }
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
+        return std::size_t{got};
+    });
 }
 
 void TFile::Write(std::int64_t offset, const void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t ask = count - done;
-        if (const int err = InjectedFileError(TFileCall::Write, ask)) throw EInOutError(IoCodeFromErrno(err));
-        if (ask == 0) throw EInOutError(IoDiskFull);
-        OVERLAPPED where = At(offset + static_cast<std::int64_t>(done));
+    WriteInPieces(offset, buffer, count, [this](std::int64_t at, const char* bytes, std::size_t ask) {
+        OVERLAPPED where = At(at);
         DWORD put = 0;
-        NoteSystemCall();
-        if (!WriteFile(HandleOf(handle_), static_cast<const char*>(buffer) + done,
-                       static_cast<DWORD>(std::min(ask, LargestCall)), &put, &where))
+        if (!WriteFile(HandleOf(handle_), bytes, static_cast<DWORD>(std::min(ask, LargestCall)), &put, &where))
             RaiseLastError();
-        if (put == 0) throw EInOutError(IoDiskFull);
-        done += put;
-    }
+        return std::size_t{put};
+    });
 }
 
 TFileIdentity TFile::Identity() {
