@@ -170,17 +170,6 @@ void AColourMapTooShortForAMarkingIsSaidSoAndChangesNoControl(TWindowCaseRun& w)
     }
 }
 
-std::string TruncatedChunkFile() {
-    return IffBuilder()
-        .Raw("FORM")
-        .Long(100)
-        .Raw("PAL ")
-        .Chunk("NAME", "12345678")
-        .Raw("CMAP")
-        .Raw(std::string(2, '\0'))
-        .Bytes();
-}
-
 // Opens the file in a window that holds some state, and checks the error
 // box and that nothing in the window changed but for the error's report.
 void ExpectOpenFails(TWindowCaseRun& w, const std::string& path, const char* message) {

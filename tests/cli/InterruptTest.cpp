@@ -20,17 +20,6 @@ namespace {
 constexpr int Maps = 1000;
 const std::string Marked("\x5F\x10\x00", 3);  // --texture --flags 1, or a batch record "1 0"
 
-// A palette of many small colour maps; each save writes each map with a call
-// of its own.
-std::string ManyMapsFile() {
-    return IffBuilder()
-        .Form("PAL ",
-              [](IffBuilder& form) {
-                  for (int i = 0; i < Maps; ++i) form.Chunk("CMAP", std::string(6, '\x01'));
-              })
-        .Bytes();
-}
-
 // The data offsets of ManyMapsFile's colour maps.
 std::vector<std::size_t> ManyMapsOffsets() {
     std::vector<std::size_t> offsets;
@@ -72,7 +61,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 TEST(InterruptTest, ASignalDuringASavesWritesFinishesThatFileAndStopsBeforeTheNext) {
     for (const TSignalCase& c : SignalCases()) {
         TempDir dir;
-        const std::string many = dir.Write("many.pal", ManyMapsFile());
+        const std::string many = dir.Write("many.pal", ManyMapsFile(Maps));
         const std::string next = dir.Write("next.pal", PaletteFile(0x20, 0x40, 0x60));
         const TCliRun run =
             RunCli({"set", "--texture", "--flags", "1", many, next}, {{}, false, c.Signal + ":write:500"});
@@ -80,7 +69,7 @@ TEST(InterruptTest, ASignalDuringASavesWritesFinishesThatFileAndStopsBeforeTheNe
         EXPECT_EQ(run.Status, c.Status) << c.Signal << run.Err;
         const std::string bytes = ReadWholeFile(many);
         EXPECT_EQ(MarkedMaps(bytes), Maps) << c.Signal;
-        EXPECT_TRUE(bytes == MarkedEverywhere(ManyMapsFile(), ManyMapsOffsets())) << c.Signal;
+        EXPECT_TRUE(bytes == MarkedEverywhere(ManyMapsFile(Maps), ManyMapsOffsets())) << c.Signal;
         EXPECT_EQ(ReadWholeFile(next), PaletteFile(0x20, 0x40, 0x60)) << c.Signal;
         const std::vector<std::string> lines = run.OutLines();
         ASSERT_EQ(lines.size(), 2u) << c.Signal << run.Out;
@@ -98,7 +87,7 @@ TEST(InterruptTest, ASignalFromAnotherProcessIsDeferredAsWell) {
     for (const TSignalCase& c : SignalCases()) {
         const int signal = c.Signal == "INT" ? SIGINT : c.Signal == "TERM" ? SIGTERM : SIGHUP;
         TempDir dir;
-        const std::string many = dir.Write("many.pal", ManyMapsFile());
+        const std::string many = dir.Write("many.pal", ManyMapsFile(Maps));
         const std::string next = dir.Write("next.pal", PaletteFile(0x20, 0x40, 0x60));
         TCliRunOptions options;
         options.StopAt = "WAIT:write:500";
@@ -117,14 +106,14 @@ TEST(InterruptTest, ASignalFromAnotherProcessIsDeferredAsWell) {
 TEST(InterruptTest, ASignalDuringASavesScanWritesNothing) {
     for (const bool json : {false, true}) {
         TempDir dir;
-        const std::string many = dir.Write("many.pal", ManyMapsFile());
+        const std::string many = dir.Write("many.pal", ManyMapsFile(Maps));
         std::vector<std::string> args = {"set", "--effect", many};
         if (json) args.insert(args.begin() + 1, "--json");
         // The save reads the file's headers in one read: the scan's.
         const TCliRun run = RunCli(args, {{}, false, SignalCases().back().Signal + ":read:1"});
 
         EXPECT_EQ(run.Status, SignalCases().back().Status) << run.Err;
-        EXPECT_TRUE(ReadWholeFile(many) == ManyMapsFile()) << MarkedMaps(ReadWholeFile(many)) << " maps marked";
+        EXPECT_TRUE(ReadWholeFile(many) == ManyMapsFile(Maps)) << MarkedMaps(ReadWholeFile(many)) << " maps marked";
         if (json) {
             EXPECT_EQ(run.Out, "");
             EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"interrupted after 0 of 1 file"});
@@ -198,7 +187,7 @@ TEST(InterruptTest, ABatchStoppedByASignalReportsEveryFileItWroteAndWhereItStopp
 }
 
 TEST(InterruptTest, ABatchStoppedInItsFirstFilesScanWritesNothing) {
-    TBatchFolder folder(ManyMapsFile());
+    TBatchFolder folder(ManyMapsFile(Maps));
     // After the batch file's two reads, the first file's scan reads its headers in one.
     const TCliRun run = RunCli({"batch", folder.Batch}, {{}, false, SignalCases().front().Signal + ":read:3"});
 
@@ -206,7 +195,7 @@ TEST(InterruptTest, ABatchStoppedInItsFirstFilesScanWritesNothing) {
     EXPECT_EQ(run.OutLines(),
               std::vector<std::string>{
                   "interrupted after 0 of 41 records: 0 marked, 0 unchanged, 0 left alone, 0 not found, 0 failed"});
-    EXPECT_TRUE(ReadWholeFile(folder.Files.front()) == ManyMapsFile())
+    EXPECT_TRUE(ReadWholeFile(folder.Files.front()) == ManyMapsFile(Maps))
         << MarkedMaps(ReadWholeFile(folder.Files.front())) << " maps marked";
     for (std::size_t i = 1; i < folder.Files.size(); ++i)
         EXPECT_EQ(ReadWholeFile(folder.Files[i]), PaletteFile(0x20, 0x40, 0x60)) << folder.Files[i];

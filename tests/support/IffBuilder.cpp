@@ -37,6 +37,26 @@ std::string PaletteFile(std::uint8_t m, std::uint8_t h, std::uint8_t l) {
     return IffBuilder().Form("PAL ", [&](IffBuilder& b) { b.Chunk("CMAP", ColourMap(m, h, l)); }).Bytes();
 }
 
+std::string ManyMapsFile(int maps) {
+    return IffBuilder()
+        .Form("PAL ",
+              [&](IffBuilder& form) {
+                  for (int i = 0; i < maps; ++i) form.Chunk("CMAP", std::string(6, '\x01'));
+              })
+        .Bytes();
+}
+
+std::string TruncatedChunkFile() {
+    return IffBuilder()
+        .Raw("FORM")
+        .Long(100)
+        .Raw("PAL ")
+        .Chunk("NAME", "12345678")
+        .Raw("CMAP")
+        .Raw(std::string(2, '\0'))
+        .Bytes();
+}
+
 std::string MarkBytesOf(const std::string& path) {
     // FORM header (12 bytes), then the CMAP header (8 bytes), then the map.
     return ReadWholeFile(path).substr(20, 3);

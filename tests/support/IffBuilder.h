@@ -25,5 +25,10 @@ private:
 std::string ColourMap(std::uint8_t m, std::uint8_t h, std::uint8_t l);
 // A minimal palette file: FORM "PAL " holding one "CMAP" of 768 bytes.
 std::string PaletteFile(std::uint8_t m, std::uint8_t h, std::uint8_t l);
+// A palette of `maps` small colour maps (6 bytes of 0x01 each): a save
+// writes each with a call of its own.
+std::string ManyMapsFile(int maps);
+// A "PAL " FORM whose "CMAP" header is cut short in its size field, at offset 28.
+std::string TruncatedChunkFile();
 // The first three bytes of the first colour map of a file written by PaletteFile.
 std::string MarkBytesOf(const std::string& path);

@@ -32,16 +32,6 @@ private:
     QLineEdit* line_;
 };
 
-// A palette file of `maps` small colour maps.
-std::string ManyMapsFile(int maps) {
-    return IffBuilder()
-        .Form("PAL ",
-              [&](IffBuilder& form) {
-                  for (int i = 0; i < maps; ++i) form.Chunk("CMAP", std::string(6, '\x01'));
-              })
-        .Bytes();
-}
-
 class LongOperationTest : public WindowTest {
 protected:
     void SetUp() override {

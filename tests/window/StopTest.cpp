@@ -18,17 +18,8 @@ namespace {
 constexpr int Maps = 100;
 const std::string Marked("\x5F\x10\x00", 3);  // a batch record "1 0", or Flag1 under the texture action
 
-std::string ManyMapsFile() {
-    return IffBuilder()
-        .Form("PAL ",
-              [](IffBuilder& form) {
-                  for (int i = 0; i < Maps; ++i) form.Chunk("CMAP", std::string(6, '\x01'));
-              })
-        .Bytes();
-}
-
 std::string MarkedEverywhere() {
-    std::string bytes = ManyMapsFile();
+    std::string bytes = ManyMapsFile(Maps);
     for (std::size_t i = 0; i < Maps; ++i) bytes.replace(12 + 8 + i * 14, 3, Marked);
     return bytes;
 }
@@ -62,7 +53,7 @@ TEST_F(StopTest, ACloseDuringABatchFinishesTheFileUnderWayAndThenClosesTheWindow
     std::vector<std::string> files;
     std::string text;
     for (int i = 1; i <= 5; ++i) {
-        files.push_back(dir.Write("p" + std::to_string(i) + ".pal", ManyMapsFile()));
+        files.push_back(dir.Write("p" + std::to_string(i) + ".pal", ManyMapsFile(Maps)));
         text += "1 0 p" + std::to_string(i) + ".pal\n";
     }
     // As the window system asks: a close waiting for the window while the
@@ -73,7 +64,8 @@ TEST_F(StopTest, ACloseDuringABatchFinishesTheFileUnderWayAndThenClosesTheWindow
 
     EXPECT_TRUE(ReadWholeFile(files[0]) == MarkedEverywhere());
     EXPECT_TRUE(ReadWholeFile(files[1]) == MarkedEverywhere()) << "the file under way is finished";
-    for (std::size_t i = 2; i < files.size(); ++i) EXPECT_TRUE(ReadWholeFile(files[i]) == ManyMapsFile()) << files[i];
+    for (std::size_t i = 2; i < files.size(); ++i)
+        EXPECT_TRUE(ReadWholeFile(files[i]) == ManyMapsFile(Maps)) << files[i];
     EXPECT_EQ(Log().back(), QStringLiteral("Batch stopped after 2 of 5 records."));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(StopRequested(), TStopCause::WindowClosed);
@@ -87,7 +79,7 @@ TEST_F(StopTest, AStopRequestDuringASaveFinishesItsWritesOrLeavesItsScanAndClose
     for (const TCase c : {TCase{TFileCall::Read, false}, TCase{TFileCall::Write, true}}) {
         ClearStopRequest();
         form->show();
-        const std::string path = dir.Write("many.pal", ManyMapsFile());
+        const std::string path = dir.Write("many.pal", ManyMapsFile(Maps));
         Open(path);
         Box("Flag1")->setChecked(true);
         // What the handler of SIGTERM does.
@@ -96,7 +88,7 @@ TEST_F(StopTest, AStopRequestDuringASaveFinishesItsWritesOrLeavesItsScanAndClose
         Click("ButtonSave");
         SetFileFault({});
 
-        EXPECT_TRUE(ReadWholeFile(path) == (c.Written ? MarkedEverywhere() : ManyMapsFile())) << c.Written;
+        EXPECT_TRUE(ReadWholeFile(path) == (c.Written ? MarkedEverywhere() : ManyMapsFile(Maps))) << c.Written;
         EXPECT_EQ(Log().back(),
                   c.Written ? ToQString(path) + ": File Saved." : QStringLiteral("Stopped: nothing written."));
         EXPECT_FALSE(form->isVisible()) << c.Written;
