@@ -100,7 +100,7 @@ TWin32Window::TWin32Window(std::unique_ptr<TWin32Dialogs> dialogs, bool endsMess
 
     statusColour_ = StatusColourRef(TStatusColour::ButtonFace);
     statusBrush_ = CreateSolidBrush(statusColour_);
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, WindowClass, ToWide(ApplicationTitle).c_str(),
                             style, CW_USEDEFAULT, CW_USEDEFAULT, FormLayout::ClientWidth,
                             FormLayout::CompactOuterHeight, nullptr, nullptr, instance, this);
