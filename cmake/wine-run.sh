@@ -12,13 +12,20 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko: their install prompts would wait for someone to click.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
-if [ ! -f "$prefix/system.reg" ]; then
+# Windows are made on Wine's null graphics driver: they work with no
+# display, and the tests wait for none to be mapped.
+ready="$prefix/.null-graphics"
+if [ ! -f "$ready" ]; then
   mkdir -p "$prefix"
   # Tests run in parallel; one of them makes the prefix, the others wait.
   # The lock is not handed down to Wine's own processes, which outlive us.
   (
     flock 9
     [ -f "$prefix/system.reg" ] || "$wine" wineboot --init 9>&- </dev/null >/dev/null 2>&1
+    if [ ! -f "$ready" ]; then
+      "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f 9>&- </dev/null >/dev/null 2>&1 &&
+        touch "$ready"
+    fi
   ) 9>"$prefix.lock"
 fi
 # Windows and boxes with no display: Wine's null graphics driver, so that a

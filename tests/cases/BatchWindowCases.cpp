@@ -82,7 +82,11 @@ void LogsEachRecordThenItsSaveInOrder(TWindowCaseRun& w) {
 
     EXPECT_EQ(MarkBytesOf(a), std::string("\x5F\x10\x00", 3));
     EXPECT_EQ(MarkBytesOf(b), "\x5F\xFF\xFF");
+#ifdef _WIN32
+    const std::string base = w.dir.Path() + "\\";  // the batch file's folder as Windows writes it
+#else
     const std::string base = w.dir.Path() + "/";
+#endif
     EXPECT_EQ(w.Log(),
               std::vector<std::string>({" a  Flags:1  Value:0", "Enter save function.", "Found palette chunk.",
                                         base + "a: File Saved.", " b c.pal  Flags:15  Value:4095",

@@ -1,0 +1,54 @@
+// The window cases' driver for the Win32 window: controls found by their
+// table names (GetDlgItem through the window), driven with SendMessage; a
+// scripted file dialog and recorded boxes.
+#pragma once
+
+#include <deque>
+#include <memory>
+
+#include "WindowDriver.h"
+#include "win32/Win32Window.h"
+
+class TScriptedDialogs : public TWin32Dialogs {
+public:
+    std::optional<std::string> PickFile(HWND) override {
+        if (Script.empty()) return std::nullopt;
+        std::optional<std::string> next = Script.front();
+        Script.pop_front();
+        return next;
+    }
+    void ShowBox(HWND, const TFormBox& box) override { Shown.push_back(box); }
+    std::deque<std::optional<std::string>> Script;
+    std::vector<TFormBox> Shown;
+};
+
+class TWin32WindowDriver : public TWindowDriver {
+public:
+    TWin32WindowDriver();
+
+    void Click(const std::string& control) override;
+    void SetChecked(const std::string& control, bool checked) override;
+    void SetText(const std::string& control, const std::string& text) override;
+    void NextFile(const std::optional<std::string>& path) override { dialogs_->Script.push_back(path); }
+    void ReportStatus(const std::string& text, std::optional<TStatusColour> colour) override {
+        window_->Form().ReportStatus(text, colour);
+    }
+
+    bool Checked(const std::string& control) const override;
+    bool Shown(const std::string& control) const override;
+    bool Enabled(const std::string& control) const override;
+    std::string Text(const std::string& control) const override;
+    std::vector<std::string> Log() const override;
+    std::uint32_t StatusColour() const override { return window_->StatusColourRgb(); }
+    std::uint32_t ButtonFaceColour() const override;
+    std::vector<TShownBox> TakeBoxes() override;
+
+    bool BoxesLeft() const { return !dialogs_->Shown.empty(); }
+    TWin32Window& Window() { return *window_; }
+
+private:
+    HWND Control(const std::string& name) const;
+
+    TScriptedDialogs* dialogs_ = nullptr;
+    std::unique_ptr<TWin32Window> window_;
+};

@@ -1,0 +1,500 @@
+#include "win32/Win32Window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <exception>
+
+#include "form/ErrorText.h"
+#include "form/ProgramIdentity.h"
+#include "operations/StopRequest.h"
+#include "win32/StatusColours.h"
+#include "win32/WideText.h"
+
+namespace {
+
+constexpr wchar_t WindowClass[] = L"PaletteFlagsWindow";
+constexpr wchar_t PanelClass[] = L"PaletteFlagsPanel";
+constexpr int FirstControlId = 1000;
+
+void RegisterClasses() {
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&common);
+        return true;
+    }();
+    (void)registered;
+}
+
+DWORD StyleOf(TControlKind kind) {
+    switch (kind) {
+    case TControlKind::Button: return BS_PUSHBUTTON | WS_TABSTOP;
+    case TControlKind::StatusLine: return ES_READONLY | ES_AUTOHSCROLL | WS_BORDER;
+    case TControlKind::GroupBox: return BS_GROUPBOX;
+    // Checked by the form, since the three do not stand together in the tab order.
+    case TControlKind::RadioButton: return BS_RADIOBUTTON | WS_TABSTOP;
+    case TControlKind::Panel: return 0;
+    case TControlKind::CheckBox: return BS_AUTOCHECKBOX | WS_TABSTOP;
+    case TControlKind::Label: return SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+    case TControlKind::ValueEdit: return ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+    case TControlKind::LogList:
+        return LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_VSCROLL |
+               WS_TABSTOP;
+    case TControlKind::LinkLabel: break;
+    }
+    return SS_LEFT | SS_NOTIFY;
+}
+
+const wchar_t* ClassOf(TControlKind kind) {
+    switch (kind) {
+    case TControlKind::Button:
+    case TControlKind::GroupBox:
+    case TControlKind::RadioButton:
+    case TControlKind::CheckBox: return L"BUTTON";
+    case TControlKind::StatusLine:
+    case TControlKind::ValueEdit: return L"EDIT";
+    case TControlKind::Panel: return PanelClass;
+    case TControlKind::LogList: return WC_LISTVIEWW;
+    case TControlKind::Label:
+    case TControlKind::LinkLabel: break;
+    }
+    return L"STATIC";
+}
+
+std::wstring WindowText(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void SetTextIfChanged(HWND hwnd, const std::string& text) {
+    const std::wstring wide = ToWide(text);
+    if (WindowText(hwnd) != wide) SetWindowTextW(hwnd, wide.c_str());
+}
+
+bool HasCaption(const TControlSpec& spec) {
+    return !spec.Caption.empty() && spec.Kind != TControlKind::StatusLine && spec.Kind != TControlKind::ValueEdit;
+}
+
+}  // namespace
+
+TWin32Window::TWin32Window(std::unique_ptr<TWin32Dialogs> dialogs, bool endsMessageLoop)
+    : dialogs_(std::move(dialogs)), endsMessageLoop_(endsMessageLoop), form_(*this), shown_(form_.State()) {
+    if (!dialogs_) dialogs_ = std::make_unique<TSystemDialogs>();
+    RegisterClasses();
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW window{};
+    window.cbSize = sizeof window;
+    window.lpfnWndProc = WindowProc;
+    window.hInstance = instance;
+    window.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    window.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window.lpszClassName = WindowClass;
+    RegisterClassExW(&window);
+    WNDCLASSEXW panel = window;
+    panel.lpfnWndProc = PanelProc;
+    panel.hIcon = nullptr;
+    panel.lpszClassName = PanelClass;
+    RegisterClassExW(&panel);
+
+    statusColour_ = StatusColourRef(TStatusColour::ButtonFace);
+    statusBrush_ = CreateSolidBrush(statusColour_);
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, WindowClass, ToWide(ApplicationTitle).c_str(),
+                            style, CW_USEDEFAULT, CW_USEDEFAULT, FormLayout::ClientWidth,
+                            FormLayout::CompactOuterHeight, nullptr, nullptr, instance, this);
+    if (!hwnd_) throw std::runtime_error("The window could not be made: " + std::to_string(GetLastError()));
+    if (const HDC dc = GetDC(hwnd_)) {
+        dpi_ = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(hwnd_, dc);
+    }
+    CreateControls();
+    LayOut();
+}
+
+TWin32Window::~TWin32Window() {
+    if (hwnd_) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    for (HFONT font : {font_, boldFont_, linkFont_})
+        if (font) DeleteObject(font);
+    DeleteObject(statusBrush_);
+}
+
+void TWin32Window::CreateControls() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const auto& table = ControlTable();
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        const TControlSpec& spec = table[row];
+        const HWND parent = spec.Parent.empty() ? hwnd_ : controls_[rows_.at(spec.Parent)];
+        DWORD style = WS_CHILD | StyleOf(spec.Kind);
+        if (spec.Shown) style |= WS_VISIBLE;
+        if (!spec.Enabled) style |= WS_DISABLED;
+        const DWORD exStyle = spec.Kind == TControlKind::Panel ? WS_EX_CONTROLPARENT : 0;
+        const HWND control = CreateWindowExW(
+            exStyle, ClassOf(spec.Kind), ToWide(spec.Caption).c_str(), style, 0, 0, 0, 0, parent,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + static_cast<int>(row))), instance, nullptr);
+        if (!control) throw std::runtime_error("The control " + spec.Name + " could not be made");
+        if (spec.Kind == TControlKind::RadioButton && spec.Checked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+        if (spec.Kind == TControlKind::LogList) {
+            SendMessageW(control, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_BTNFACE)));
+            SendMessageW(control, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_BTNFACE)));
+            SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+                         LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+            LVCOLUMNW column{};
+            column.mask = LVCF_WIDTH;
+            column.cx = 4000;
+            SendMessageW(control, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+        }
+        controls_.push_back(control);
+        rows_[spec.Name] = row;
+        // A control drawn above one made after it goes back on top once that one is made.
+        for (const TControlSpec& earlier : table)
+            if (earlier.Above == spec.Name)
+                SetWindowPos(controls_[rows_.at(earlier.Name)], HWND_TOP, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+HWND TWin32Window::Control(const std::string& name) const {
+    const auto row = rows_.find(name);
+    if (row == rows_.end()) throw std::out_of_range("no control " + name);
+    return controls_[row->second];
+}
+
+void TWin32Window::LayOut() {
+    RECT outer{0, 0, Scaled(FormLayout::ClientWidth),
+               Scaled(shown_.LogUnfolded ? FormLayout::TallClientHeight : FormLayout::CompactClientHeight)};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto& table = ControlTable();
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        const TControlRect& r = table[row].Rect;
+        SetWindowPos(controls_[row], nullptr, Scaled(r.X), Scaled(r.Y), Scaled(r.Width), Scaled(r.Height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    FitFont();
+    ShowFileName();
+    LayOutAnchored();
+}
+
+void TWin32Window::FitFont() {
+    // The message font at this scale, narrowed in steps until every caption
+    // fits its control, as the Qt window narrows its font.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    LOGFONTW base = metrics.lfMessageFont;
+    base.lfHeight = -Scaled(11);
+    base.lfWidth = 0;
+    const HDC dc = GetDC(hwnd_);
+    HFONT probe = CreateFontIndirectW(&base);
+    HGDIOBJ old = SelectObject(dc, probe);
+    TEXTMETRICW text{};
+    GetTextMetricsW(dc, &text);
+    SelectObject(dc, old);
+    DeleteObject(probe);
+    const int box = GetSystemMetrics(SM_CXMENUCHECK) + Scaled(4);
+    const auto& table = ControlTable();
+    for (int stretch = 100; stretch >= 70; stretch -= 5) {
+        LOGFONTW normal = base;
+        normal.lfWidth = stretch == 100 ? 0 : MulDiv(text.tmAveCharWidth, stretch, 100);
+        LOGFONTW bold = normal;
+        bold.lfWeight = FW_BOLD;
+        LOGFONTW link = bold;
+        link.lfUnderline = TRUE;
+        for (HFONT font : {font_, boldFont_, linkFont_})
+            if (font) DeleteObject(font);
+        font_ = CreateFontIndirectW(&normal);
+        boldFont_ = CreateFontIndirectW(&bold);
+        linkFont_ = CreateFontIndirectW(&link);
+        bool fits = true;
+        for (std::size_t row = 0; row < table.size(); ++row) {
+            const TControlSpec& spec = table[row];
+            const HFONT font = spec.Kind == TControlKind::LinkLabel ? linkFont_
+                               : spec.Font == TControlFont::Bold    ? boldFont_
+                                                                    : font_;
+            SendMessageW(controls_[row], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            if (!HasCaption(spec)) continue;
+            old = SelectObject(dc, font);
+            const std::wstring caption = ToWide(spec.Caption);
+            SIZE size{};
+            GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+            SelectObject(dc, old);
+            int room = Scaled(spec.Rect.Width);
+            if (spec.Kind == TControlKind::CheckBox || spec.Kind == TControlKind::RadioButton) room -= box;
+            if (spec.Kind == TControlKind::Button) room -= Scaled(8);
+            if (spec.Kind == TControlKind::GroupBox) room -= Scaled(16);
+            if (size.cx > room) fits = false;
+        }
+        if (fits) break;
+    }
+    ReleaseDC(hwnd_, dc);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TWin32Window::ShowFileName() {
+    // As wide as the name, up to the window's width; a longer path gives up
+    // its middle on screen and keeps its whole text.
+    const HWND label = Control("LabelFilename");
+    const std::wstring name = WindowText(label);
+    const HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, boldFont_);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    const TControlRect& r = ControlNamed("LabelFilename").Rect;
+    const int room = Scaled(FormLayout::ClientWidth - 2 * r.X);
+    SetWindowPos(label, nullptr, 0, 0, std::min(static_cast<int>(size.cx), room), Scaled(r.Height),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(label, nullptr, TRUE);
+}
+
+void TWin32Window::LayOutAnchored() {
+    // The log is anchored to top and bottom, the status line to the bottom.
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int height = MulDiv(client.bottom, 96, dpi_);
+    const TControlRect log = LogRect(height);
+    const TControlRect status = StatusLineRect(height);
+    const HWND list = Control("ListKestraneHacked");
+    SetWindowPos(list, nullptr, Scaled(log.X), Scaled(log.Y), Scaled(log.Width), Scaled(log.Height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(list, log.Height > 0 ? SW_SHOWNA : SW_HIDE);
+    SetWindowPos(Control("EditKestraneHacked"), HWND_TOP, Scaled(status.X), Scaled(status.Y), Scaled(status.Width),
+                 Scaled(status.Height), SWP_NOACTIVATE);
+}
+
+void TWin32Window::ShowControls(const TFormState& state) {
+    for (const TControlSpec& spec : ControlTable()) {
+        const HWND control = Control(spec.Name);
+        if (spec.Action) {
+            const WPARAM check = *spec.Action == state.Action ? BST_CHECKED : BST_UNCHECKED;
+            if (static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) != check)
+                SendMessageW(control, BM_SETCHECK, check, 0);
+        }
+        if (spec.Flag) {
+            const std::uint8_t bits = spec.Flag->Kind == TMarkKind::mkTexture ? state.TextureFlags : state.EffectFlags;
+            SendMessageW(control, BM_SETCHECK, (bits >> spec.Flag->Bit) & 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+    }
+    SetTextIfChanged(Control("FlagValue"), state.TextureValue);
+    SetTextIfChanged(Control("FlagEffectValue"), state.EffectValue);
+    ShowWindow(Control("PanelFlags"), state.TexturePanelShown ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(Control("PanelEffectFlags"), state.EffectPanelShown ? SW_SHOWNA : SW_HIDE);
+    if (state.FileName != shown_.FileName) {
+        SetTextIfChanged(Control("LabelFilename"), state.FileName);
+        ShowFileName();
+    }
+    EnableWindow(Control("ButtonSave"), state.SaveEnabled);
+    const bool fold = state.LogUnfolded != shown_.LogUnfolded;
+    shown_ = state;
+    if (fold) LayOut();
+}
+
+void TWin32Window::ShowStatus(const std::string& text, TStatusColour colour) {
+    log_.push_back(text);
+    const COLORREF wanted = StatusColourRef(colour);
+    if (wanted != statusColour_) {
+        DeleteObject(statusBrush_);
+        statusColour_ = wanted;
+        statusBrush_ = CreateSolidBrush(wanted);
+        statusStale_ = true;
+    }
+    statusStale_ = true;
+    // A long operation shows its messages when it paints, not each one.
+    if (!form_.OperationRunning()) SyncStatus();
+}
+
+void TWin32Window::SyncStatus() {
+    if (!statusStale_) return;
+    statusStale_ = false;
+    const HWND status = Control("EditKestraneHacked");
+    SetTextIfChanged(status, form_.State().StatusText);
+    InvalidateRect(status, nullptr, TRUE);
+    const HWND list = Control("ListKestraneHacked");
+    const auto count = static_cast<WPARAM>(log_.size());
+    SendMessageW(list, LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    if (count > 0) SendMessageW(list, LVM_ENSUREVISIBLE, count - 1, FALSE);
+}
+
+void TWin32Window::ReadControls(TFormState& state) {
+    state.TextureFlags = 0;
+    state.EffectFlags = 0;
+    for (const TControlSpec& spec : ControlTable()) {
+        if (!spec.Flag) continue;
+        if (SendMessageW(Control(spec.Name), BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
+        std::uint8_t& bits = spec.Flag->Kind == TMarkKind::mkTexture ? state.TextureFlags : state.EffectFlags;
+        bits = static_cast<std::uint8_t>(bits | (1 << spec.Flag->Bit));
+    }
+    state.TextureValue = FromWide(WindowText(Control("FlagValue")));
+    state.EffectValue = FromWide(WindowText(Control("FlagEffectValue")));
+}
+
+std::optional<std::string> TWin32Window::PickFile() { return dialogs_->PickFile(hwnd_); }
+
+void TWin32Window::ShowBox(const TFormBox& box) {
+    SyncStatus();
+    dialogs_->ShowBox(hwnd_, box);
+}
+
+void TWin32Window::PaintNow() {
+    SyncStatus();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // A close asked for now stops the operation at its next file boundary;
+    // input waits until the operation has ended.
+    MSG message;
+    while (PeekMessageW(&message, hwnd_, WM_CLOSE, WM_CLOSE, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+void TWin32Window::OperationEnded() { SyncStatus(); }
+
+void TWin32Window::Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
+std::uint32_t TWin32Window::StatusColourRgb() const {
+    return (GetRValue(statusColour_) << 16) | (GetGValue(statusColour_) << 8) | GetBValue(statusColour_);
+}
+
+bool TWin32Window::TakeShortcut(const MSG& message) {
+    if (message.message != WM_KEYDOWN || !(GetKeyState(VK_CONTROL) & 0x8000)) return false;
+    if (GetAncestor(message.hwnd, GA_ROOT) != hwnd_ || form_.OperationRunning()) return false;
+    const char* button = message.wParam == 'O'   ? "ButtonOpen"
+                         : message.wParam == 'S' ? "ButtonSave"
+                         : message.wParam == 'B' ? "ButtonLoadBatch"
+                                                 : nullptr;
+    if (!button) return false;
+    // A disabled button takes no key.
+    if (IsWindowEnabled(Control(button))) SendMessageW(Control(button), BM_CLICK, 0, 0);
+    return true;
+}
+
+void TWin32Window::Command(int id, int code) {
+    const auto row = static_cast<std::size_t>(id - FirstControlId);
+    if (id < FirstControlId || row >= ControlTable().size()) return;
+    const TControlSpec& spec = ControlTable()[row];
+    if (spec.Kind == TControlKind::LinkLabel && code == STN_CLICKED) form_.LabelLogClick();
+    if (code != BN_CLICKED) return;
+    if (spec.Action) {
+        if (*spec.Action != form_.State().Action) form_.ActionClick(*spec.Action);
+        return;
+    }
+    if (spec.Name == "ButtonOpen") form_.ButtonOpenClick();
+    if (spec.Name == "ButtonSave") form_.ButtonSaveClick();
+    if (spec.Name == "ButtonLoadBatch") form_.ButtonLoadBatchClick();
+}
+
+void TWin32Window::Drop(HDROP drop) {
+    std::vector<std::string> names;
+    // A drop while an operation runs is refused.
+    if (!form_.OperationRunning()) {
+        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+            name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+            names.push_back(FromWide(name));
+        }
+    }
+    DragFinish(drop);
+    if (!names.empty()) form_.OpenDroppedFiles(names);
+}
+
+LRESULT TWin32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND: Command(LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_NOTIFY: {
+        auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
+        if (info->hdr.code == LVN_GETDISPINFOW && (info->item.mask & LVIF_TEXT)) {
+            const auto row = static_cast<std::size_t>(info->item.iItem);
+            logCell_ = row < log_.size() ? ToWide(log_[row]) : std::wstring();
+            info->item.pszText = logCell_.data();
+        }
+        return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+        const auto control = reinterpret_cast<HWND>(lParam);
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        if (control == Control("EditKestraneHacked")) {
+            SetBkColor(dc, statusColour_);
+            return reinterpret_cast<LRESULT>(statusBrush_);
+        }
+        if (control == Control("LabelLog")) SetTextColor(dc, RGB(0, 0, 255));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_DROPFILES: Drop(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(wParam);
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        LayOut();
+        return 0;
+    }
+    case WM_CLOSE:
+        // During an operation a close asks it to stop; the form closes the
+        // window once it has stopped at a file boundary.
+        if (form_.OperationRunning()) {
+            RequestStop(TStopCause::WindowClosed);
+            return 0;
+        }
+        DestroyWindow(hwnd_);
+        return 0;
+    case WM_DESTROY:
+        if (endsMessageLoop_) PostQuitMessage(0);
+        hwnd_ = nullptr;
+        return 0;
+    default: break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TWin32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<TWin32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self || self->controls_.size() < ControlTable().size()) return DefWindowProcW(hwnd, message, wParam, lParam);
+    // No C++ exception may pass through Windows' dispatch: what escapes a
+    // handler is told in the error box, outside the catch.
+    std::string error;
+    try {
+        return self->Handle(message, wParam, lParam);
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "Unknown error";
+    }
+    try {
+        self->dialogs_->ShowBox(hwnd, {ApplicationTitle, ErrorBoxText(error), TBoxIcon::Critical});
+    } catch (...) {
+        // Nothing more can be told; the message loop goes on.
+    }
+    return 0;
+}
+
+LRESULT CALLBACK TWin32Window::PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    // What the panel's controls tell goes to the window.
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: return SendMessageW(GetParent(hwnd), message, wParam, lParam);
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(hwnd, &paint);
+        RECT frame;
+        GetClientRect(hwnd, &frame);
+        DrawEdge(dc, &frame, BDR_RAISEDOUTER, BF_RECT);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
