@@ -28,19 +28,6 @@ if [ ! -f "$ready" ]; then
     fi
   ) 9>"$prefix.lock"
 fi
-# Windows and boxes with no display: Wine's null graphics driver, so that a
-# test can find a box and answer it.
-# The registry reaches user.reg only when Wine's server saves it, so a file
-# beside the prefix says it is done.
-if [ ! -f "$prefix.null-graphics" ]; then
-  (
-    flock 9
-    if [ ! -f "$prefix.null-graphics" ]; then
-      "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f 9>&- </dev/null >/dev/null 2>&1 &&
-        touch "$prefix.null-graphics"
-    fi
-  ) 9>"$prefix.lock"
-fi
 
 # Wine starts processes of its own that live on (services, device drivers)
 # and hold whatever they were handed. A pipe they held would never end for
