@@ -89,6 +89,19 @@ bool IsUtf8(const std::string& text) {
 
 }  // namespace
 
+std::vector<std::string> JournalsIn(const std::string& folder) {
+    std::vector<std::string> journals;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(PathOf(folder), error); !error && it != decltype(it)();
+         it.increment(error)) {
+        const std::u8string name = it->path().filename().u8string();
+        const std::string text(name.begin(), name.end());
+        if (IsJournalName(text)) journals.push_back(folder + Separator + text);
+    }
+    std::sort(journals.begin(), journals.end());
+    return journals;
+}
+
 TUndoJournal::TUndoJournal(const std::string& folder, const std::string& command, TClock clock)
     : clock_(clock ? std::move(clock) : TClock(&std::chrono::steady_clock::now)) {
     MakePrivateFolder(folder);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "operations/MarkingOps.h"
 
@@ -20,6 +21,9 @@
 // %LOCALAPPDATA%\palette-flags\undo on Windows; raises std::runtime_error
 // when the environment names no such folder.
 std::string UndoJournalFolder();
+
+// The journals in folder, oldest first; none when there is no such folder.
+std::vector<std::string> JournalsIn(const std::string& folder);
 
 class TJournalOutput;
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "iff/FileLayer.h"
+#include "operations/StopRequest.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ TJournalContents ReadJournalFile(const std::string& path) {
 void UndoJournalRun(const TJournalContents& journal, bool dryRun, const TBeforeWrite& beforeWrite,
                     const std::function<void(const TUndoFileResult&)>& fileDone) {
     for (auto entry = journal.Files.rbegin(); entry != journal.Files.rend(); ++entry) {
+        if (StopIsRequested()) return;  // between two files, as a batch stops
         try {
             fileDone(UndoFile(*entry, dryRun, beforeWrite));
         } catch (const std::exception& e) {

@@ -52,6 +52,6 @@ struct TUndoFileResult {
 // Takes the journal's files back, the last written first. A map may hold
 // its bytes before already (a run killed inside the file): it is left so.
 // BeforeWrite hears each file's writes before the first, as a save's does,
-// so that the undo has a journal of its own.
+// so that the undo has a journal of its own. A stop request ends it between files.
 void UndoJournalRun(const TJournalContents& journal, bool dryRun, const TBeforeWrite& beforeWrite,
                     const std::function<void(const TUndoFileResult&)>& fileDone);
