@@ -110,7 +110,9 @@ TUndoJournal::TUndoJournal(const std::string& folder, const std::string& command
     const std::string stamp = StampOf(started);
     for (int attempt = 1; !out_; ++attempt) {
         if (attempt > 1000) throw std::runtime_error("no free journal name in " + folder);
-        const std::string name = stamp + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".jsonl";
+        std::string name = stamp;
+        if (attempt > 1) name.append("-").append(std::to_string(attempt));
+        name += ".jsonl";
         out_ = TJournalOutput::CreateNew(folder, name);
         if (out_) path_ = folder + Separator + name;
     }
