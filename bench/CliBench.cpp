@@ -4,6 +4,8 @@
 //    save floor of SaveJobs.cpp and the plain script on the same batch;
 // 2. `palette-flags-cli show --recursive` over a folder of the same 10,000
 //    files, against a read-only floor: per file one open, one read, one close.
+// 3. the undo journal's cost: batch against batch --no-journal, on fresh
+//    sets of the same files in turn, and the journal's size per colour map.
 // The same core calls in this process (SaveFileMarks, SurveyFile) are timed
 // beside them, to tell what the program adds to the core.
 #include <fcntl.h>
@@ -55,6 +57,9 @@ int main() {
     const TPaletteSet scriptSet = WritePaletteSet(work + "/script", Files);
     const TPaletteSet readerSet = WritePaletteSet(work + "/reader", Files);
     IffInit();
+    // The program's journals go to a state folder of the benchmark's own.
+    const std::string state = work + "/state";
+    Check(::setenv("XDG_STATE_HOME", state.c_str(), 1) == 0, "setenv");
 
     // 1. batch.
     const double floorSaves = TimeOf([&] { FloorSaves(floorSet.Files); });
@@ -73,6 +78,23 @@ int main() {
     Check(Lines(show.Output) == Files, "show printed a line per file");
     Check(show.Output.find("texture, flags 1 4, value 300\n") != std::string::npos, "show read the marking");
     const double readerSurveys = TimeOf([&] { ReaderSurveys(cliSet.Files); });
+
+    // 3. The journal's cost, the faster of three runs each, taken in turn.
+    double journaled = 1e9, unjournaled = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const TPaletteSet with = WritePaletteSet(work + "/with" + std::to_string(round), Files);
+        const TPaletteSet without = WritePaletteSet(work + "/without" + std::to_string(round), Files);
+        unjournaled = std::min(unjournaled, Spawn({CLI_PROGRAM, "batch", "--no-journal", without.BatchFile}).Seconds);
+        journaled = std::min(journaled, Spawn({CLI_PROGRAM, "batch", with.BatchFile}).Seconds);
+        Check(AllMarked(with) && AllMarked(without), "both batches marked every file");
+    }
+    std::uintmax_t journalBytes = 0;
+    std::size_t journals = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(state + "/palette-flags/undo")) {
+        journalBytes = std::max(journalBytes, entry.file_size());
+        ++journals;
+    }
+    Check(journals == 4, "a journal per writing batch: 1. and three of 3.");
 
     std::filesystem::remove_all(work);
 
@@ -96,6 +118,8 @@ int main() {
     const auto us = [](double seconds) { return seconds / Files * 1e6; };
     std::printf("per file: save floor %.2f us, core save %.2f us, cli batch %.2f us, script %.2f us\n", us(floorSaves),
                 us(readerSaves), us(batch.Seconds), us(scriptBatch));
+    std::printf("journal: batch %.4f s, --no-journal %.4f s, %.1f %% more; %.1f bytes per colour map\n", journaled,
+                unjournaled, (journaled / unjournaled - 1) * 100, static_cast<double>(journalBytes) / Files);
     std::printf("per file: read floor %.2f us, core survey %.2f us, cli show %.2f us\n", us(floorReads),
                 us(readerSurveys), us(show.Seconds));
     return 0;

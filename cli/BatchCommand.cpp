@@ -6,6 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/FolderWalk.h"
 #include "cli/NameText.h"
+#include "cli/RunJournal.h"
 #include "cli/RunSummary.h"
 #include "cli/SavedFile.h"
 #include "operations/BatchFile.h"
@@ -108,6 +109,9 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
     TBatchOptions options;
     options.KeepGoing = args.KeepGoing;
     options.DryRun = args.DryRun;
+    if (!args.DryRun && !args.NoJournal) NoteUnfinishedJournal(out);
+    TRunJournal journal("batch", !args.DryRun && !args.NoJournal);
+    options.BeforeWrite = journal.Hook();
 
     out.StartProgress(out.ShowsProgress() ? CountRecords(args.BatchFile) : std::nullopt);
     bool stopped = false;
@@ -131,6 +135,12 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
     }
     log.WriteRest();
     out.EndProgress();
+    try {
+        journal.Finish();
+    } catch (const std::exception& e) {
+        out.Note(std::string("palette-flags-cli: the undo journal: ") + e.what());
+        stopped = true;
+    }
 
     if ((!stopped || counts.Records > 0) && (!args.Quiet || counts.Interrupted))
         WriteSummary(out, args.Json, SummaryLine(counts, args.DryRun));

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* ProgramName = "palette-flags-cli";
 
-const std::vector<std::string> CommandNames = {"show", "set", "batch"};
+const std::vector<std::string> CommandNames = {"show", "set", "batch", "undo"};
 
 // Windows has no manual pages.
 #ifdef _WIN32
@@ -154,6 +154,7 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
         setCommand->add_flag("-v,--verbose", set.Verbose, "Write the window's log lines to standard error");
     setCommand->add_flag("-q,--quiet", set.Quiet, "Only errors: no line for a file done, no summary")
         ->excludes(setVerbose);
+    setCommand->add_flag("--no-journal", set.NoJournal, "Write no undo journal");
     setCommand->add_option("FILE", set.Files, "Palette files")->required()->type_name("");
 
     TBatchArgs batch;
@@ -168,12 +169,22 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
         batchCommand->add_flag("-v,--verbose", batch.Verbose, "Write the window's log lines to standard error");
     batchCommand->add_flag("-q,--quiet", batch.Quiet, "Only errors: no line for a file done, no summary")
         ->excludes(batchVerbose);
+    batchCommand->add_flag("--no-journal", batch.NoJournal, "Write no undo journal");
     batchCommand
         ->add_option("BATCHFILE", batch.BatchFile,
                      "The batch file; relative names in it are its folder's. - reads it from standard input, "
                      "relative names then from the working folder")
         ->required()
         ->type_name("");
+
+    TUndoArgs undo;
+    CLI::App* undoCommand =
+        app.add_subcommand("undo", "Put back what a run wrote, from its journal, into each file that still holds it");
+    undoCommand->add_flag("--last", undo.Last, "The newest journal");
+    undoCommand->add_flag("--list", undo.List, "List the journals: time, command, files and colour maps");
+    undoCommand->add_flag("-n,--dry-run", undo.DryRun, "Read and report what would be put back; write nothing");
+    undoCommand->add_flag("--json", undo.Json, "Write JSON Lines, one object per file");
+    undoCommand->add_option("JOURNAL", undo.Journal, "A journal, as undo --list names it")->type_name("");
 
     const std::vector<std::string> args = AsHelpAsked(givenArgs);
     const std::string command = CommandOf(args);
@@ -240,6 +251,9 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
             if (!error.empty()) return UsageError(out, error, "set");
             set.Change = change;
         }
+    } else if (undoCommand->parsed()) {
+        if (int(!undo.Journal.empty()) + int(undo.Last) + int(undo.List) != 1)
+            return UsageError(out, "one of JOURNAL, --last and --list is required", "undo");
     } else {
         batch.Action = batchAction.Action();
     }
@@ -253,6 +267,7 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
     InstallStopHookForTests();
 #endif
     if (setCommand->parsed()) return RunSet(set, out);
+    if (undoCommand->parsed()) return RunUndo(undo, out);
     return RunBatchFile(batch, out);
 }
 

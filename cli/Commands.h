@@ -32,6 +32,7 @@ struct TSetArgs {
     bool Json = false;
     bool Verbose = false;
     bool Quiet = false;  // only errors: no line for a file done, no summary
+    bool NoJournal = false;
 };
 
 struct TBatchArgs {
@@ -42,8 +43,19 @@ struct TBatchArgs {
     bool Json = false;
     bool Verbose = false;
     bool Quiet = false;  // only errors: no line for a file done, no summary
+    bool NoJournal = false;
+};
+
+// One of Journal, Last and List.
+struct TUndoArgs {
+    std::string Journal;
+    bool Last = false;
+    bool List = false;
+    bool DryRun = false;
+    bool Json = false;
 };
 
 int RunShow(const TShowArgs& args, TOutput& out);
 int RunSet(const TSetArgs& args, TOutput& out);
 int RunBatchFile(const TBatchArgs& args, TOutput& out);
+int RunUndo(const TUndoArgs& args, TOutput& out);

@@ -6,6 +6,7 @@
 #include "cli/FolderWalk.h"
 #include "cli/NameText.h"
 #include "cli/Platform.h"
+#include "cli/RunJournal.h"
 #include "cli/RunSummary.h"
 #include "cli/SavedFile.h"
 #include "operations/MarkingOps.h"
@@ -26,6 +27,10 @@ int RunSet(const TSetArgs& args, TOutput& out) {
     options.DryRun = args.DryRun;
     if (args.Change)
         options.RequestFromFirstMap = [&](const TColourMap& first) { return args.Change->RequestFor(first); };
+
+    if (!args.DryRun && !args.NoJournal) NoteUnfinishedJournal(out);
+    TRunJournal journal("set", !args.DryRun && !args.NoJournal);
+    options.BeforeWrite = journal.Hook();
 
     int status = ExitDone;
     std::size_t done = 0;
@@ -55,6 +60,12 @@ int RunSet(const TSetArgs& args, TOutput& out) {
         if (out.Failed()) break;  // a report that cannot be written stops the run
     }
     out.EndProgress();
+    try {
+        journal.Finish();
+    } catch (const std::exception& e) {
+        out.Note(std::string("palette-flags-cli: the undo journal: ") + e.what());
+        status = ExitFailed;
+    }
     if (!StopIsRequested()) return status;
     WriteSummary(out, args.Json, InterruptedLine(done, files.size(), "file"));
     return ExitStatusOf(StopRequested());

@@ -47,8 +47,9 @@ _palette_flags_cli() {
         local options
         case $command in
         show) options="--json --recursive --quiet --ext --help" ;;
-        set) options="--texture --effect --hires --flags --add --remove --value --dry-run --json --verbose --quiet --help" ;;
-        batch) options="--texture --effect --hires --dry-run --keep-going --json --verbose --quiet --help" ;;
+        set) options="--texture --effect --hires --flags --add --remove --value --dry-run --json --verbose --quiet --no-journal --help" ;;
+        batch) options="--texture --effect --hires --dry-run --keep-going --json --verbose --quiet --no-journal --help" ;;
+        undo) options="--last --list --dry-run --json --help" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

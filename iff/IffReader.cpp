@@ -104,6 +104,11 @@ std::int64_t DataSpanPosition(const TIffChunk& chunk, std::int32_t count) {
 
 }  // namespace
 
+TFileIdentity IffSlotIdentity(int slot) {
+    TakenSlot(slot);
+    return SlotFileOf(slot).Now();
+}
+
 std::uint32_t SwapLong(std::uint32_t v) {
     return (v >> 24) | ((v >> 8) & 0x0000FF00u) | ((v << 8) & 0x00FF0000u) | (v << 24);
 }

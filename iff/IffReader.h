@@ -96,6 +96,9 @@ bool IffWriteBytesOver(int slot, const TIffChunk& chunk, const std::uint8_t* see
 // what the read or the write raises.
 bool IffPutBackBytes(int slot, const TIffChunk& chunk, const std::uint8_t* written, const std::uint8_t* before,
                      std::int32_t count);
+// The file behind the slot as its last call confirmed it: for a held slot
+// after its scan, the file a write would go into.
+TFileIdentity IffSlotIdentity(int slot);
 std::uint32_t SwapLong(std::uint32_t value);
 
 // Gives a slot back when it goes out of scope, on every path.

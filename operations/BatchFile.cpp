@@ -223,7 +223,7 @@ TBatchSummary RunBatch(TBatchParser& parser, const std::string& baseDir, TFlagAc
                        const TBatchOptions& options) {
     TBatchSummary summary;
     TBatchRecord record;
-    TSaveOptions saveOptions{options.DryRun, hooks.Tick, std::nullopt};
+    TSaveOptions saveOptions{options.DryRun, hooks.Tick, std::nullopt, {}, options.BeforeWrite};
 
     // The records the parser has not reached, read without saving anything;
     // an unreadable record ends them, as it would have ended the batch.

@@ -104,6 +104,7 @@ struct TBatchHooks {
 struct TBatchOptions {
     bool KeepGoing = false;  // a file that fails is counted and the batch goes on
     bool DryRun = false;
+    TBeforeWrite BeforeWrite = {};  // given to each file's save (TSaveOptions)
 };
 
 struct TBatchSummary {

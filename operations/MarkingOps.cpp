@@ -79,6 +79,15 @@ bool HoldsMarkingAlready(const std::vector<TColourMap>& maps, const TMarkBytes& 
     return any;
 }
 
+TWritePlan PlanOf(const std::string& name, int slot, const std::vector<TColourMap>& maps, const TMarkBytes& bytes) {
+    TWritePlan plan{name, IffSlotIdentity(slot), {}};
+    plan.Writes.reserve(maps.size());
+    for (const TColourMap& map : maps)
+        if (!map.TooShort)
+            plan.Writes.push_back({std::int64_t{map.Chunk.Offset} + map.Chunk.HeaderLen, map.Bytes, bytes});
+    return plan;
+}
+
 }  // namespace
 
 TPaletteSurvey SurveyFirstMap(const std::string& name, TIffAccess access) {
@@ -131,6 +140,7 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& asked, c
     // writes, or their putting back, run to their end whatever is requested.
     ThrowIfStopRequested();
     if (!options.DryRun && !outcome.Unchanged) {
+        if (options.BeforeWrite) options.BeforeWrite(PlanOf(name, slot, maps, outcome.Bytes));
         std::size_t i = 0;
         try {
             for (; i < maps.size(); ++i) {

@@ -51,6 +51,21 @@ TPaletteSurvey SurveyFile(const std::string& name, const TProgressTick& tick = {
 TPaletteSurvey SurveyFile(const std::string& name, TFile file, const TProgressTick& tick = {},
                           TOnDamage onDamage = TOnDamage::Raise);
 
+// One colour map a save is about to write: where its three bytes lie in the
+// file, what they hold and what they will hold.
+struct TPlannedWrite {
+    std::int64_t Offset = 0;
+    TMarkBytes Before{}, After{};
+};
+
+// What a save is about to write into one file, told before its first write.
+struct TWritePlan {
+    const std::string& Name;
+    TFileIdentity Identity;  // of the file the writes go into
+    std::vector<TPlannedWrite> Writes;
+};
+using TBeforeWrite = std::function<void(const TWritePlan&)>;
+
 struct TSaveOptions {
     bool DryRun = false;  // find and report what would be written, write nothing; opens read-only
     TProgressTick Tick;
@@ -60,6 +75,10 @@ struct TSaveOptions {
     // read it (a change of some flags keeps the others), in place of the
     // request; what it raises refuses the file with nothing written.
     std::function<TMarkRequest(const TColourMap& first)> RequestFromFirstMap = {};
+    // Hears what is about to be written once the scan has found it, before
+    // the first write (a journal keeps it, so that the run can be taken
+    // back); what it raises fails the file with nothing written.
+    TBeforeWrite BeforeWrite = {};
 };
 
 struct TSaveOutcome {

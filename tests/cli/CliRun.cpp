@@ -29,6 +29,17 @@
 
 namespace {
 
+// The state folder a run gets: the test's, or one this test program makes once.
+std::string StateHomeOf(const TCliRunOptions& options) {
+    if (!options.StateHome.empty()) return options.StateHome;
+    static const TempDir shared;
+    return shared.Path();
+}
+
+}  // namespace
+
+namespace {
+
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -149,6 +160,7 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     // The program inherits the environment as it is when it starts.
     const std::wstring stopAtName = L"PALETTE_FLAGS_STOP_AT";
     SetEnvironmentVariableW(stopAtName.c_str(), options.StopAt.empty() ? nullptr : Wide(options.StopAt).c_str());
+    SetEnvironmentVariableW(L"LOCALAPPDATA", Wide(StateHomeOf(options)).c_str());
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -300,7 +312,9 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
 
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry)
-        if (std::strncmp(*entry, "PALETTE_FLAGS_STOP_AT=", 22) != 0) environment.emplace_back(*entry);
+        if (std::strncmp(*entry, "PALETTE_FLAGS_STOP_AT=", 22) != 0 && std::strncmp(*entry, "XDG_STATE_HOME=", 15) != 0)
+            environment.emplace_back(*entry);
+    environment.push_back("XDG_STATE_HOME=" + StateHomeOf(options));
     if (!options.StopAt.empty()) environment.push_back("PALETTE_FLAGS_STOP_AT=" + options.StopAt);
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
@@ -325,7 +339,8 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     ReadAll(out[0], err[0], run.Out, run.Err, stop, [&] {
         options.AtStopPoint(static_cast<long>(pid));
         const char byte = 1;
-        Check(::write(stop.Resume[1], &byte, 1) == 1, "write");
+        // A program killed at its stop point reads nothing more: EPIPE, with SIGPIPE ignored.
+        Check(::write(stop.Resume[1], &byte, 1) == 1 || errno == EPIPE, "write");
     });
     stop.CloseAll();
     int status = 0;

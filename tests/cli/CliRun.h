@@ -37,6 +37,10 @@ struct TCliRunOptions {
     // What the program reads from standard input, from a file it is given
     // as that (so no write can wait on the program); empty: nothing.
     std::string Input = {};
+    // The program's state folder, where its undo journals go (XDG_STATE_HOME,
+    // on Windows LOCALAPPDATA); empty: one of this test program's own, never
+    // the user's.
+    std::string StateHome = {};
 };
 
 // Options with ErrIntoOut.

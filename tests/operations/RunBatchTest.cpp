@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "operations/FirstMap.h"
 #include "operations/MarkingOps.h"
 #include "operations/StopRequest.h"
+#include "operations/UndoJournal.h"
 
 namespace {
 
@@ -90,27 +93,40 @@ TEST_F(RunBatchTest, ReportsShowsAndSavesEachRecordInTurn) {
 #ifndef _WIN32
 // A minimal file costs the batch one look at its name, the open and an
 // fstat, one read of its headers, the look before the write, the read of
-// the colour map's header and bytes again, the write and the close. Two
-// batches of different lengths tell the cost per file from the batch file's.
+// the colour map's header and bytes again, the write and the close; an
+// undo journal adds its one write of the file's line. Two batches of
+// different lengths tell the cost per file from the batch file's.
 TEST_F(RunBatchTest, AMinimalFileCostsAtMostEightSystemCalls) {
-    const auto callsForFiles = [&](int files) {
+    const auto callsForFiles = [&](int files, bool journaled) {
         std::string batch;
         for (int i = 0; i < files; ++i) {
-            const std::string name = "p" + std::to_string(files) + "_" + std::to_string(i) + ".pal";
+            const std::string name =
+                "p" + std::to_string(files) + (journaled ? "j_" : "_") + std::to_string(i) + ".pal";
             dir.Write(name, PaletteFile(0x20, 0x40, 0x60));
             batch += "5 300 " + name + "\n";
         }
+        // A clock that stands still: the journal's sync once a second is not counted here.
+        std::optional<TUndoJournal> journal;
+        if (journaled)
+            journal.emplace(elsewhere.PathOf("undo"), "batch", [] { return std::chrono::steady_clock::time_point{}; });
+        const std::string path = dir.Write("batch.txt", batch);
+        TFrontEndDouble frontEnd;
+        TBatchOptions options;
+        if (journal) options.BeforeWrite = journal->Hook();
         ResetSystemCallsForTests();
-        const auto events = Run(batch);
+        RunBatch(path, BatchBaseDirOf(path), TFlagAction::faTextureFlags, frontEnd.Hooks(), options);
         const std::uint64_t calls = SystemCallsForTests();
+        const auto& events = frontEnd.events;
         EXPECT_EQ(std::count_if(events.begin(), events.end(),
                                 [](const std::string& e) { return e.ends_with(": File Saved. (coloured)"); }),
                   files);
         return calls;
     };
-    const std::uint64_t few = callsForFiles(10);
-    const std::uint64_t many = callsForFiles(30);
-    EXPECT_LE(many - few, 20u * 8) << (many - few) / 20.0 << " per file";
+    for (const bool journaled : {false, true}) {
+        const std::uint64_t few = callsForFiles(10, journaled);
+        const std::uint64_t many = callsForFiles(30, journaled);
+        EXPECT_LE(many - few, 20u * (journaled ? 9 : 8)) << (many - few) / 20.0 << " per file, journaled " << journaled;
+    }
 }
 #endif
 

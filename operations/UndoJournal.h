@@ -1,0 +1,87 @@
+// The undo journal: what one writing run (a set, a batch, a window's save
+// or batch) wrote, so that it can be taken back. One JSON Lines file per
+// run in the user's state folder: a line naming the run, then per file its
+// name, identity and per colour map the offset and the bytes before and
+// after, written in one write before the file's first write. A file's line
+// followed by another line means the file was done; the run's last line
+// says it ended. The newest KeptJournals journals are kept.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "operations/MarkingOps.h"
+
+// $XDG_STATE_HOME/palette-flags/undo (by default ~/.local/state/...), or
+// %LOCALAPPDATA%\palette-flags\undo on Windows; raises std::runtime_error
+// when the environment names no such folder.
+std::string UndoJournalFolder();
+
+// The journals in folder, oldest first; none when there is no such folder.
+std::vector<std::string> JournalsIn(const std::string& folder);
+
+class TJournalOutput;
+
+class TUndoJournal {
+public:
+    static constexpr std::size_t KeptJournals = 50;
+    // Files are synced at least this often, looked at between two files.
+    static constexpr std::chrono::milliseconds SyncInterval{1000};
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // Makes the folder when missing (private to the user), refuses one that
+    // is or lies behind a link the user does not own, creates a new journal
+    // in it and removes the oldest beyond KeptJournals. Raises EInOutError
+    // or std::runtime_error, having written nothing into any palette.
+    TUndoJournal(const std::string& folder, const std::string& command, TClock clock = {});
+    // Without Finish the last file is left not marked done, as a killed run leaves it.
+    ~TUndoJournal();
+    TUndoJournal(const TUndoJournal&) = delete;
+    TUndoJournal& operator=(const TUndoJournal&) = delete;
+
+    // One write; the file before is done from here on. A save's BeforeWrite.
+    void AddFile(const TWritePlan& plan);
+    // The run's end: the last file is done, the journal synced and closed.
+    void Finish();
+    TBeforeWrite Hook() {
+        return [this](const TWritePlan& plan) { AddFile(plan); };
+    }
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::unique_ptr<TJournalOutput> out_;
+    std::string path_;
+    TClock clock_;
+    std::chrono::steady_clock::time_point lastSync_;
+    std::size_t files_ = 0, maps_ = 0;
+};
+
+// The journal file itself: created new and private, appended to; the system
+// calls behind it are counted with the file layer's. For UndoJournal only.
+class TJournalOutput {
+public:
+    // Creates folder/name, never over an existing one; nullptr when that
+    // name is taken.
+    static std::unique_ptr<TJournalOutput> CreateNew(const std::string& folder, const std::string& name);
+    ~TJournalOutput();
+    TJournalOutput(const TJournalOutput&) = delete;
+    TJournalOutput& operator=(const TJournalOutput&) = delete;
+    void Append(const std::string& bytes);  // in one write
+    void Sync();
+    void Close();
+
+private:
+    explicit TJournalOutput(std::intptr_t handle) : handle_(handle) {}
+    std::intptr_t handle_;
+};
+
+// Makes folder and the folders above it that are missing, private to the
+// user; raises when folder or one of its last two components is not a
+// folder the user owns (a link counts only when the user owns it).
+void MakePrivateFolder(const std::string& folder);

@@ -1,0 +1,154 @@
+#include "operations/UndoRun.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "iff/FileLayer.h"
+#include "operations/StopRequest.h"
+
+namespace {
+
+std::optional<TMarkBytes> BytesOfHex(const std::string& hex) {
+    if (hex.size() != 6) return std::nullopt;
+    TMarkBytes bytes{};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const char c = hex[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        bytes[i / 2] = static_cast<std::uint8_t>(bytes[i / 2] * 16 + digit);
+    }
+    return bytes;
+}
+
+std::string TextOfHex(const std::string& hex) {
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const auto byte = BytesOfHex(hex.substr(i, 2) + "0000");
+        if (!byte || hex.size() % 2) throw std::invalid_argument("file_hex is not hex");
+        text += static_cast<char>((*byte)[0]);
+    }
+    return text;
+}
+
+TJournalEntry EntryOf(const nlohmann::json& line) {
+    TJournalEntry entry;
+    entry.Name =
+        line.contains("file") ? line.at("file").get<std::string>() : TextOfHex(line.at("file_hex").get<std::string>());
+    if (entry.Name.empty()) throw std::invalid_argument("an empty file name");
+    entry.Device = line.at("device").get<std::uint64_t>();
+    entry.Inode = line.at("inode").get<std::uint64_t>();
+    for (const auto& map : line.at("maps")) {
+        const std::int64_t offset = map.at(0).get<std::int64_t>();
+        const auto before = BytesOfHex(map.at(1).get<std::string>());
+        const auto after = BytesOfHex(map.at(2).get<std::string>());
+        if (offset < 0 || !before || !after || map.size() != 3) throw std::invalid_argument("a colour map's entry");
+        entry.Writes.push_back({offset, *before, *after});
+    }
+    return entry;
+}
+
+// What a map holds now, or nullopt where the file ends before its bytes.
+std::optional<TMarkBytes> BytesAt(TFile& file, std::int64_t offset) {
+    TMarkBytes bytes{};
+    if (file.ReadCounted(offset, bytes.data(), bytes.size()) < bytes.size()) return std::nullopt;
+    return bytes;
+}
+
+TUndoFileResult UndoFile(const TJournalEntry& entry, bool dryRun, const TBeforeWrite& beforeWrite) {
+    const std::optional<TFileIdentity> look = RegularFileLook(entry.Name);
+    if (!look) return {entry, TUndoStatus::Gone};
+    // The open tells the file's identity (on Windows the look does not).
+    TFile file = TFile::OpenExisting(entry.Name, dryRun ? TFile::TMode::ReadOnly : TFile::TMode::ReadWrite, &*look);
+    const TFileIdentity identity = file.OpenedIdentity();
+    if (identity.Device != entry.Device || identity.Inode != entry.Inode) return {entry, TUndoStatus::NotSameFile};
+
+    // Every map must hold what the run wrote or what it found; only the first are written.
+    TWritePlan plan{entry.Name, identity, {}};
+    for (const TPlannedWrite& write : entry.Writes) {
+        const std::optional<TMarkBytes> now = BytesAt(file, write.Offset);
+        if (!now || (*now != write.After && *now != write.Before)) return {entry, TUndoStatus::ChangedSince};
+        if (*now != write.Before) plan.Writes.push_back({write.Offset, write.After, write.Before});
+    }
+    if (plan.Writes.empty()) return {entry, TUndoStatus::AsBefore};
+    if (dryRun) return {entry, TUndoStatus::PutBack, plan.Writes.size()};
+    if (beforeWrite) beforeWrite(plan);
+
+    std::size_t written = 0;
+    const auto restore = [&] {
+        for (std::size_t i = 0; i < written; ++i) try {
+                if (BytesAt(file, plan.Writes[i].Offset) == plan.Writes[i].After)
+                    file.Write(plan.Writes[i].Offset, plan.Writes[i].Before.data(), 3);
+            } catch (...) {}
+    };
+    try {
+        for (; written < plan.Writes.size(); ++written) {
+            const TPlannedWrite& write = plan.Writes[written];
+            // Read again right before the write: another program may have written it since.
+            if (BytesAt(file, write.Offset) != write.Before) {
+                restore();
+                return {entry, TUndoStatus::ChangedSince};
+            }
+            file.Write(write.Offset, write.After.data(), write.After.size());
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    file.Close();
+    return {entry, TUndoStatus::PutBack, written};
+}
+
+}  // namespace
+
+TJournalContents ReadJournalFile(const std::string& path) {
+    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+    if (!in) throw EJournalDamaged(path + ": cannot be read");
+    TJournalContents journal;
+    std::size_t number = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        ++number;
+        const bool last = in.eof();  // a line with no line break after it
+        const auto damaged = [&](const std::string& why) {
+            return EJournalDamaged(path + ":" + std::to_string(number) + ": damaged journal: " + why);
+        };
+        if (journal.Ended) throw damaged("a line after the run's end");
+        nlohmann::json value;
+        try {
+            value = nlohmann::json::parse(line);
+        } catch (const nlohmann::json::exception&) {
+            if (last && number > 1) break;  // cut off by a killed run before its file was written
+            throw damaged("not JSON");
+        }
+        try {
+            if (number == 1) {
+                if (value.at("journal").get<int>() != 1) throw damaged("not a journal this program writes");
+                journal.Command = value.at("command").get<std::string>();
+                journal.Started = value.at("started").get<std::string>();
+            } else if (value.contains("end")) {
+                journal.Ended = true;
+            } else {
+                journal.Files.push_back(EntryOf(value));
+            }
+        } catch (const EJournalDamaged&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw damaged(e.what());
+        }
+    }
+    if (number == 0) throw EJournalDamaged(path + ": damaged journal: empty");
+    return journal;
+}
+
+void UndoJournalRun(const TJournalContents& journal, bool dryRun, const TBeforeWrite& beforeWrite,
+                    const std::function<void(const TUndoFileResult&)>& fileDone) {
+    for (auto entry = journal.Files.rbegin(); entry != journal.Files.rend(); ++entry) {
+        if (StopIsRequested()) return;  // between two files, as a batch stops
+        try {
+            fileDone(UndoFile(*entry, dryRun, beforeWrite));
+        } catch (const std::exception& e) {
+            fileDone({*entry, TUndoStatus::Failed, 0, e.what()});
+        }
+    }
+}

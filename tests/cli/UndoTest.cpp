@@ -1,0 +1,163 @@
+// undo through the built program: each run's journal in a private state
+// folder, the bytes put back, files changed since left alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
+#include "CliRun.h"
+#include "IffBuilder.h"
+#include "TempDir.h"
+
+namespace {
+
+class UndoTest : public testing::Test {
+protected:
+    TCliRun Run(const std::vector<std::string>& args) {
+        TCliRunOptions options;
+        options.StateHome = state.Path();
+        return RunCli(args, options);
+    }
+    std::vector<std::string> Journals() const {
+        std::vector<std::string> names;
+        const auto folder = PathOfUtf8(state.PathOf("palette-flags")) / "undo";
+        if (!std::filesystem::exists(folder)) return names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(Utf8Of(entry.path().filename()));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir dir, state;
+};
+
+TEST_F(UndoTest, ABatchAndASetAreUndoneByteForByte) {
+    const std::string two = IffBuilder()
+                                .Form("PAL ",
+                                      [](IffBuilder& b) {
+                                          b.Chunk("CMAP", ColourMap(1, 2, 3));
+                                          b.Chunk("CMAP", ColourMap(4, 5, 6));
+                                      })
+                                .Bytes();
+    const std::string a = dir.Write("a.pal", two), b = dir.Write("b.pal", PaletteFile(7, 8, 9));
+    const std::string batch = dir.Write("list.txt", "1 0 a.pal\n2 5 b.pal\n");
+
+    ASSERT_EQ(Run({"batch", batch}).Status, 0);
+    ASSERT_NE(ReadWholeFile(a), two);
+    const TCliRun undo = Run({"undo", "--last"});
+    EXPECT_EQ(undo.Status, 0) << undo.Err;
+    EXPECT_EQ(undo.OutLines(),
+              (std::vector<std::string>{b + ": put back (1 colour map)", a + ": put back (2 colour maps)"}));
+    EXPECT_EQ(ReadWholeFile(a), two);
+    EXPECT_EQ(ReadWholeFile(b), PaletteFile(7, 8, 9));
+
+    ASSERT_EQ(Run({"set", "--effect", "--flags", "bloom", a}).Status, 0);
+    const TCliRun list = Run({"undo", "--list"});
+    ASSERT_EQ(list.OutLines().size(), 3u) << list.Out;  // newest first: the set, the undo, the batch
+    EXPECT_NE(list.OutLines()[0].find("  set  1 file, 2 colour maps  "), std::string::npos) << list.Out;
+    EXPECT_NE(list.OutLines()[1].find("  undo  2 files, 3 colour maps  "), std::string::npos) << list.Out;
+    EXPECT_NE(list.OutLines()[2].find("  batch  2 files, 3 colour maps  "), std::string::npos) << list.Out;
+    EXPECT_EQ(Run({"undo", "--last"}).Status, 0);
+    EXPECT_EQ(ReadWholeFile(a), two);
+
+    // --no-journal and a dry run leave none.
+    ASSERT_EQ(Run({"set", "--no-journal", "--hires", a}).Status, 0);
+    ASSERT_EQ(Run({"set", "--dry-run", "--texture", b}).Status, 0);
+    EXPECT_EQ(Journals().size(), 4u);
+}
+
+TEST_F(UndoTest, AFileChangedSinceIsLeftAloneAndReported) {
+    const std::string a = dir.Write("a.pal", PaletteFile(1, 2, 3)), b = dir.Write("b.pal", PaletteFile(1, 2, 3));
+    ASSERT_EQ(Run({"set", "--texture", a, b}).Status, 0);
+    dir.Write("a.pal", PaletteFile(9, 9, 9));
+
+    const TCliRun undo = Run({"undo", "--last"});
+
+    EXPECT_EQ(undo.Status, 1);
+    EXPECT_EQ(undo.OutLines(), std::vector<std::string>{b + ": put back (1 colour map)"});
+    EXPECT_EQ(undo.ErrLines(), (std::vector<std::string>{a + ": changed since; left alone",
+                                                         "2 files: 1 put back, 1 left alone, 0 failed"}));
+    EXPECT_EQ(ReadWholeFile(a), PaletteFile(9, 9, 9));
+    EXPECT_EQ(ReadWholeFile(b), PaletteFile(1, 2, 3));
+}
+
+TEST_F(UndoTest, ADamagedJournalOrAGoneFileIsAClearErrorAndChangesNothing) {
+    const std::string a = dir.Write("a.pal", PaletteFile(1, 2, 3)), b = dir.Write("b.pal", PaletteFile(1, 2, 3));
+    ASSERT_EQ(Run({"set", "--texture", a, b}).Status, 0);
+    const std::string marked = ReadWholeFile(a);
+    const std::string damaged = dir.Write("damaged.jsonl", "{\"journal\":1}\n");
+
+    const TCliRun refused = Run({"undo", damaged});
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.ErrLines(), std::vector<std::string>{"palette-flags-cli: " + damaged + ":1: damaged journal: " +
+                                                           "[json.exception.out_of_range.403] key 'command' not found"})
+        << refused.Err;
+    EXPECT_EQ(ReadWholeFile(a), marked);
+
+    std::filesystem::remove(PathOfUtf8(b));
+    const TCliRun gone = Run({"undo", "--last"});
+    EXPECT_EQ(gone.Status, 1);
+    EXPECT_EQ(gone.ErrLines(),
+              (std::vector<std::string>{b + ": gone; left alone", "2 files: 1 put back, 1 left alone, 0 failed"}));
+    EXPECT_EQ(ReadWholeFile(a), PaletteFile(1, 2, 3));
+}
+
+TEST_F(UndoTest, TheNewestFiftyJournalsAreKept) {
+    const std::string a = dir.Write("a.pal", PaletteFile(1, 2, 3));
+    std::filesystem::create_directories(PathOfUtf8(state.PathOf("palette-flags")) / "undo");
+    for (int i = 0; i < 50; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "20200101T0000%02d.000000Z.jsonl", i);
+        std::filesystem::copy_file(PathOfUtf8(dir.Write("j", "{}\n")),
+                                   PathOfUtf8(state.PathOf("palette-flags")) / "undo" / name);
+    }
+    ASSERT_EQ(Run({"set", "--texture", a}).Status, 0);
+    const std::vector<std::string> journals = Journals();
+    ASSERT_EQ(journals.size(), 50u);
+    EXPECT_EQ(journals.front(), "20200101T000001.000000Z.jsonl");
+    EXPECT_EQ(journals.back().substr(0, 4), "2026");
+}
+
+#ifndef _WIN32
+// Killed in the middle of a file of many colour maps: the journal holds the
+// file, and its undo brings back every original byte; the next run tells.
+TEST_F(UndoTest, ARunKilledInTheMiddleOfAFileIsUndoneToTheOriginalBytes) {
+    const std::string many = IffBuilder()
+                                 .Form("PAL ",
+                                       [](IffBuilder& form) {
+                                           for (int i = 0; i < 1000; ++i) form.Chunk("CMAP", std::string(6, '\x01'));
+                                       })
+                                 .Bytes();
+    const std::string file = dir.Write("many.pal", many);
+    TCliRunOptions options;
+    options.StateHome = state.Path();
+    options.StopAt = "WAIT:write:500";
+    options.AtStopPoint = [](long pid) { ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0); };
+    // The resume byte may then find no reader.
+    const auto pipeAction = ::signal(SIGPIPE, SIG_IGN);
+    const TCliRun killed = RunCli({"set", "--texture", file}, options);
+    ::signal(SIGPIPE, pipeAction);
+    ASSERT_EQ(killed.Status, -1);
+    ASSERT_NE(ReadWholeFile(file), many);
+
+    const std::string other = dir.Write("other.pal", PaletteFile(1, 2, 3));
+    const TCliRun next = Run({"set", "--texture", other});
+    ASSERT_FALSE(next.ErrLines().empty());
+    EXPECT_NE(next.ErrLines()[0].find("ended before its last file was done; palette-flags-cli undo "),
+              std::string::npos)
+        << next.Err;
+
+    const std::string journal = next.ErrLines()[0].substr(next.ErrLines()[0].find(" undo ") + 6);
+    const std::string path = journal.substr(0, journal.find(" takes it back"));
+    const TCliRun undo = Run({"undo", path});
+    EXPECT_EQ(undo.Status, 0) << undo.Err;
+    EXPECT_TRUE(ReadWholeFile(file) == many);
+}
+#endif
+
+}  // namespace
