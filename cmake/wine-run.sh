@@ -37,6 +37,15 @@ err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 "$wine" "$@" >"$out" 2>"$err"
 status=$?
+# A program that failed having written nothing never ran: on a busy machine
+# Wine now and then fails to start one. A test that ran always says
+# something (GoogleTest names what it runs), so one more start tells the two
+# apart; the retry is said on standard error.
+if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  echo "wine-run.sh: $1 ended with status $status having written nothing; started again" >&2
+  "$wine" "$@" >"$out" 2>"$err"
+  status=$?
+fi
 # The C run time ends lines with CR LF; the test lists CTest reads must not
 # carry the CR into the test names.
 tr -d '\r' <"$out"
