@@ -21,38 +21,38 @@ constexpr std::array<TFlagBoxPlace, FlagsPerKind> EffectBoxPlaces{{{"Flag2D_1", 
                                                                    {"Flag2D_3", {8, 48, 145, 17}},
                                                                    {"Flag2D_4", {8, 67, 97, 17}}}};
 
-TControlSpec Control(const char* name, TControlKind kind, const char* parent, TControlRect rect,
-                     const char* caption = "") {
-    TControlSpec spec;
-    spec.Name = name;
-    spec.Kind = kind;
-    spec.Parent = parent;
-    spec.Rect = rect;
-    spec.Caption = caption;
-    return spec;
+TControlEntry Control(const char* name, TControlKind kind, const char* parent, TControlRect rect,
+                      const char* caption = "") {
+    TControlEntry row;
+    row.Name = name;
+    row.Kind = kind;
+    row.Parent = parent;
+    row.Rect = rect;
+    row.Caption = caption;
+    return row;
 }
 
-TControlSpec Choice(const char* name, TControlRect rect, const char* caption, TFlagAction action) {
-    TControlSpec spec = Control(name, TControlKind::RadioButton, "", rect, caption);
-    spec.Action = action;
-    spec.Checked = action == TFlagAction::faTextureFlags;
-    return spec;
+TControlEntry Choice(const char* name, TControlRect rect, const char* caption, TFlagAction action) {
+    TControlEntry row = Control(name, TControlKind::RadioButton, "", rect, caption);
+    row.Action = action;
+    row.Checked = action == TFlagAction::faTextureFlags;
+    return row;
 }
 
-void AddFlagBoxes(std::vector<TControlSpec>& table, const char* panel, TMarkKind kind,
+void AddFlagBoxes(std::vector<TControlEntry>& table, const char* panel, TMarkKind kind,
                   const std::array<TFlagBoxPlace, FlagsPerKind>& places) {
     const auto flags = FlagsOf(kind);
     for (std::size_t row = 0; row < places.size(); ++row) {
-        TControlSpec box = Control(places[row].Name, TControlKind::CheckBox, panel, places[row].Rect);
+        TControlEntry box = Control(places[row].Name, TControlKind::CheckBox, panel, places[row].Rect);
         box.Caption = FlagCaption(flags[row]);
         box.Flag = flags[row];
         table.push_back(box);
     }
 }
 
-std::vector<TControlSpec> MakeTable() {
+std::vector<TControlEntry> MakeTable() {
     using enum TControlKind;
-    std::vector<TControlSpec> t;
+    std::vector<TControlEntry> t;
     t.push_back(Control("ButtonOpen", Button, "", {303, 16, 75, 25}, "Open..."));
     t.push_back(Control("EditKestraneHacked", StatusLine, "", CompactStatusLine));
     // The status line overlaps the log's top edge and stays whole above it.
@@ -101,14 +101,14 @@ TControlRect Grown(TControlRect rect, int clientHeight, bool stretch) {
 
 }  // namespace
 
-const std::vector<TControlSpec>& ControlTable() {
-    static const std::vector<TControlSpec> table = MakeTable();
+const std::vector<TControlEntry>& ControlTable() {
+    static const std::vector<TControlEntry> table = MakeTable();
     return table;
 }
 
-const TControlSpec& ControlNamed(const std::string& name) {
-    for (const TControlSpec& spec : ControlTable())
-        if (spec.Name == name) return spec;
+const TControlEntry& ControlNamed(const std::string& name) {
+    for (const TControlEntry& row : ControlTable())
+        if (row.Name == name) return row;
     throw std::out_of_range("no control " + name);
 }
 

@@ -41,7 +41,7 @@ enum class TControlKind {
 
 enum class TControlFont { Normal, Bold };
 
-struct TControlSpec {
+struct TControlEntry {
     std::string Name;
     TControlKind Kind = TControlKind::Label;
     std::string Parent;  // a panel's name, or empty for the window itself
@@ -63,10 +63,10 @@ struct TControlSpec {
 // In tab order, which is also the order they are made in: a control made
 // later lies above those made before it (the radio buttons above the group
 // box that only draws "Action" around them).
-const std::vector<TControlSpec>& ControlTable();
+const std::vector<TControlEntry>& ControlTable();
 // The row of the control with that name; a name not in the table is a
 // programming error (std::out_of_range).
-const TControlSpec& ControlNamed(const std::string& name);
+const TControlEntry& ControlNamed(const std::string& name);
 
 // Where the status line and the log sit in the compact window; both follow
 // the bottom edge when the window grows, the log by growing with it.

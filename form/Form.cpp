@@ -157,8 +157,9 @@ void TForm::ShowFileFlags(const std::string& name) {
         break;
     case TMarkKind::mkNone:
         state_.TextureFlags = 0;
-        state_.TextureValue = "0";
-        state_.EffectValue = "0";
+        // assign(1, '0'): g++ 12 takes a literal's copy here for an overlap (-Wrestrict).
+        state_.TextureValue.assign(1, '0');
+        state_.EffectValue.assign(1, '0');
         ReportStatus(Messages::NotMarked, TStatusColour::ButtonFace);
         break;
     }
@@ -167,7 +168,7 @@ void TForm::ShowFileFlags(const std::string& name) {
 // One blank or nothing counts as 0; anything else must be an integer in
 // 0..4095. False, with the "Error" box shown, when it is out of range.
 bool TForm::CheckValueField(std::string& value) {
-    if (value.empty() || value == " ") value = "0";
+    if (value.empty() || value == " ") value.assign(1, '0');
     const std::int32_t number = ParseInteger(value);
     if (number >= 0 && number <= MaxMarkValue) return true;
     ShowBox({Messages::ValueOutOfRangeTitle, Messages::ValueOutOfRange, TBoxIcon::None});

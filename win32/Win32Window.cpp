@@ -72,8 +72,8 @@ void SetTextIfChanged(HWND hwnd, const std::string& text) {
     if (WindowText(hwnd) != wide) SetWindowTextW(hwnd, wide.c_str());
 }
 
-bool HasCaption(const TControlSpec& spec) {
-    return !spec.Caption.empty() && spec.Kind != TControlKind::StatusLine && spec.Kind != TControlKind::ValueEdit;
+bool HasCaption(const TControlEntry& entry) {
+    return !entry.Caption.empty() && entry.Kind != TControlKind::StatusLine && entry.Kind != TControlKind::ValueEdit;
 }
 
 }  // namespace
@@ -127,18 +127,19 @@ void TWin32Window::CreateControls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const auto& table = ControlTable();
     for (std::size_t row = 0; row < table.size(); ++row) {
-        const TControlSpec& spec = table[row];
-        const HWND parent = spec.Parent.empty() ? hwnd_ : controls_[rows_.at(spec.Parent)];
-        DWORD style = WS_CHILD | StyleOf(spec.Kind);
-        if (spec.Shown) style |= WS_VISIBLE;
-        if (!spec.Enabled) style |= WS_DISABLED;
-        const DWORD exStyle = spec.Kind == TControlKind::Panel ? WS_EX_CONTROLPARENT : 0;
+        const TControlEntry& entry = table[row];
+        const HWND parent = entry.Parent.empty() ? hwnd_ : controls_[rows_.at(entry.Parent)];
+        DWORD style = WS_CHILD | StyleOf(entry.Kind);
+        if (entry.Shown) style |= WS_VISIBLE;
+        if (!entry.Enabled) style |= WS_DISABLED;
+        const DWORD exStyle = entry.Kind == TControlKind::Panel ? WS_EX_CONTROLPARENT : 0;
         const HWND control = CreateWindowExW(
-            exStyle, ClassOf(spec.Kind), ToWide(spec.Caption).c_str(), style, 0, 0, 0, 0, parent,
+            exStyle, ClassOf(entry.Kind), ToWide(entry.Caption).c_str(), style, 0, 0, 0, 0, parent,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + static_cast<int>(row))), instance, nullptr);
-        if (!control) throw std::runtime_error("The control " + spec.Name + " could not be made");
-        if (spec.Kind == TControlKind::RadioButton && spec.Checked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
-        if (spec.Kind == TControlKind::LogList) {
+        if (!control) throw std::runtime_error("The control " + entry.Name + " could not be made");
+        if (entry.Kind == TControlKind::RadioButton && entry.Checked)
+            SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+        if (entry.Kind == TControlKind::LogList) {
             SendMessageW(control, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_BTNFACE)));
             SendMessageW(control, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_BTNFACE)));
             SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
@@ -149,10 +150,10 @@ void TWin32Window::CreateControls() {
             SendMessageW(control, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
         }
         controls_.push_back(control);
-        rows_[spec.Name] = row;
+        rows_[entry.Name] = row;
         // A control drawn above one made after it goes back on top once that one is made.
-        for (const TControlSpec& earlier : table)
-            if (earlier.Above == spec.Name)
+        for (const TControlEntry& earlier : table)
+            if (earlier.Above == entry.Name)
                 SetWindowPos(controls_[rows_.at(earlier.Name)], HWND_TOP, 0, 0, 0, 0,
                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
@@ -214,21 +215,21 @@ void TWin32Window::FitFont() {
         linkFont_ = CreateFontIndirectW(&link);
         bool fits = true;
         for (std::size_t row = 0; row < table.size(); ++row) {
-            const TControlSpec& spec = table[row];
-            const HFONT font = spec.Kind == TControlKind::LinkLabel ? linkFont_
-                               : spec.Font == TControlFont::Bold    ? boldFont_
-                                                                    : font_;
+            const TControlEntry& entry = table[row];
+            const HFONT font = entry.Kind == TControlKind::LinkLabel ? linkFont_
+                               : entry.Font == TControlFont::Bold    ? boldFont_
+                                                                     : font_;
             SendMessageW(controls_[row], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-            if (!HasCaption(spec)) continue;
+            if (!HasCaption(entry)) continue;
             old = SelectObject(dc, font);
-            const std::wstring caption = ToWide(spec.Caption);
+            const std::wstring caption = ToWide(entry.Caption);
             SIZE size{};
             GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
             SelectObject(dc, old);
-            int room = Scaled(spec.Rect.Width);
-            if (spec.Kind == TControlKind::CheckBox || spec.Kind == TControlKind::RadioButton) room -= box;
-            if (spec.Kind == TControlKind::Button) room -= Scaled(8);
-            if (spec.Kind == TControlKind::GroupBox) room -= Scaled(16);
+            int room = Scaled(entry.Rect.Width);
+            if (entry.Kind == TControlKind::CheckBox || entry.Kind == TControlKind::RadioButton) room -= box;
+            if (entry.Kind == TControlKind::Button) room -= Scaled(8);
+            if (entry.Kind == TControlKind::GroupBox) room -= Scaled(16);
             if (size.cx > room) fits = false;
         }
         if (fits) break;
@@ -271,16 +272,16 @@ void TWin32Window::LayOutAnchored() {
 }
 
 void TWin32Window::ShowControls(const TFormState& state) {
-    for (const TControlSpec& spec : ControlTable()) {
-        const HWND control = Control(spec.Name);
-        if (spec.Action) {
-            const WPARAM check = *spec.Action == state.Action ? BST_CHECKED : BST_UNCHECKED;
+    for (const TControlEntry& entry : ControlTable()) {
+        const HWND control = Control(entry.Name);
+        if (entry.Action) {
+            const WPARAM check = *entry.Action == state.Action ? BST_CHECKED : BST_UNCHECKED;
             if (static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) != check)
                 SendMessageW(control, BM_SETCHECK, check, 0);
         }
-        if (spec.Flag) {
-            const std::uint8_t bits = spec.Flag->Kind == TMarkKind::mkTexture ? state.TextureFlags : state.EffectFlags;
-            SendMessageW(control, BM_SETCHECK, (bits >> spec.Flag->Bit) & 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+        if (entry.Flag) {
+            const std::uint8_t bits = entry.Flag->Kind == TMarkKind::mkTexture ? state.TextureFlags : state.EffectFlags;
+            SendMessageW(control, BM_SETCHECK, (bits >> entry.Flag->Bit) & 1 ? BST_CHECKED : BST_UNCHECKED, 0);
         }
     }
     SetTextIfChanged(Control("FlagValue"), state.TextureValue);
@@ -326,11 +327,11 @@ void TWin32Window::SyncStatus() {
 void TWin32Window::ReadControls(TFormState& state) {
     state.TextureFlags = 0;
     state.EffectFlags = 0;
-    for (const TControlSpec& spec : ControlTable()) {
-        if (!spec.Flag) continue;
-        if (SendMessageW(Control(spec.Name), BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
-        std::uint8_t& bits = spec.Flag->Kind == TMarkKind::mkTexture ? state.TextureFlags : state.EffectFlags;
-        bits = static_cast<std::uint8_t>(bits | (1 << spec.Flag->Bit));
+    for (const TControlEntry& entry : ControlTable()) {
+        if (!entry.Flag) continue;
+        if (SendMessageW(Control(entry.Name), BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
+        std::uint8_t& bits = entry.Flag->Kind == TMarkKind::mkTexture ? state.TextureFlags : state.EffectFlags;
+        bits = static_cast<std::uint8_t>(bits | (1 << entry.Flag->Bit));
     }
     state.TextureValue = FromWide(WindowText(Control("FlagValue")));
     state.EffectValue = FromWide(WindowText(Control("FlagEffectValue")));
@@ -376,16 +377,16 @@ bool TWin32Window::TakeShortcut(const MSG& message) {
 void TWin32Window::Command(int id, int code) {
     const auto row = static_cast<std::size_t>(id - FirstControlId);
     if (id < FirstControlId || row >= ControlTable().size()) return;
-    const TControlSpec& spec = ControlTable()[row];
-    if (spec.Kind == TControlKind::LinkLabel && code == STN_CLICKED) form_.LabelLogClick();
+    const TControlEntry& entry = ControlTable()[row];
+    if (entry.Kind == TControlKind::LinkLabel && code == STN_CLICKED) form_.LabelLogClick();
     if (code != BN_CLICKED) return;
-    if (spec.Action) {
-        if (*spec.Action != form_.State().Action) form_.ActionClick(*spec.Action);
+    if (entry.Action) {
+        if (*entry.Action != form_.State().Action) form_.ActionClick(*entry.Action);
         return;
     }
-    if (spec.Name == "ButtonOpen") form_.ButtonOpenClick();
-    if (spec.Name == "ButtonSave") form_.ButtonSaveClick();
-    if (spec.Name == "ButtonLoadBatch") form_.ButtonLoadBatchClick();
+    if (entry.Name == "ButtonOpen") form_.ButtonOpenClick();
+    if (entry.Name == "ButtonSave") form_.ButtonSaveClick();
+    if (entry.Name == "ButtonLoadBatch") form_.ButtonLoadBatchClick();
 }
 
 void TWin32Window::Drop(HDROP drop) {

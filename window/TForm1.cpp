@@ -95,32 +95,32 @@ void TForm1::CreateControls() {
     auto* actions = new QButtonGroup(this);
     actions->setExclusive(true);
     QHash<QString, QWidget*> made;
-    for (const TControlSpec& spec : ControlTable()) {
-        QWidget* parent = spec.Parent.empty() ? this : made.value(QString::fromStdString(spec.Parent));
-        QWidget* control = CreateControl(spec, parent);
-        const QString name = QString::fromStdString(spec.Name);
+    for (const TControlEntry& row : ControlTable()) {
+        QWidget* parent = row.Parent.empty() ? this : made.value(QString::fromStdString(row.Parent));
+        QWidget* control = CreateControl(row, parent);
+        const QString name = QString::fromStdString(row.Name);
         control->setObjectName(name);
-        control->setGeometry(ToQRect(spec.Rect));
-        if (spec.Font == TControlFont::Bold) {
+        control->setGeometry(ToQRect(row.Rect));
+        if (row.Font == TControlFont::Bold) {
             QFont bold = font();
             bold.setBold(true);
             control->setFont(bold);
         }
-        if (spec.FitsText) control->adjustSize();
-        if (!spec.Enabled) control->setEnabled(false);
-        if (!spec.Shown) control->hide();
+        if (row.FitsText) control->adjustSize();
+        if (!row.Enabled) control->setEnabled(false);
+        if (!row.Shown) control->hide();
         if (auto* choice = qobject_cast<QRadioButton*>(control)) {
             actions->addButton(choice);
-            choices_[static_cast<std::size_t>(*spec.Action)] = choice;
+            choices_[static_cast<std::size_t>(*row.Action)] = choice;
         }
-        if (spec.Flag) {
-            TFlagBoxes& boxes = spec.Flag->Kind == TMarkKind::mkTexture ? textureBoxes_ : effectBoxes_;
-            boxes[spec.Flag->Bit] = static_cast<QCheckBox*>(control);
+        if (row.Flag) {
+            TFlagBoxes& boxes = row.Flag->Kind == TMarkKind::mkTexture ? textureBoxes_ : effectBoxes_;
+            boxes[row.Flag->Bit] = static_cast<QCheckBox*>(control);
         }
         made.insert(name, control);
         // A control drawn above one made after it is raised once that one is made.
-        for (const TControlSpec& earlier : ControlTable())
-            if (earlier.Above == spec.Name) made.value(QString::fromStdString(earlier.Name))->raise();
+        for (const TControlEntry& earlier : ControlTable())
+            if (earlier.Above == row.Name) made.value(QString::fromStdString(earlier.Name))->raise();
     }
     const auto named = [&made](const char* name) { return made.value(QLatin1String(name)); };
     ButtonOpen = static_cast<QPushButton*>(named("ButtonOpen"));
@@ -136,10 +136,10 @@ void TForm1::CreateControls() {
     ListKestraneHacked = static_cast<TStatusLogView*>(named("ListKestraneHacked"));
 }
 
-QWidget* TForm1::CreateControl(const TControlSpec& spec, QWidget* parent) {
-    const QString caption = QString::fromStdString(spec.Caption);
+QWidget* TForm1::CreateControl(const TControlEntry& row, QWidget* parent) {
+    const QString caption = QString::fromStdString(row.Caption);
     const QColor buttonFace = StatusColour(TStatusColour::ButtonFace);
-    switch (spec.Kind) {
+    switch (row.Kind) {
     case TControlKind::Button: return new QPushButton(caption, parent);
     case TControlKind::StatusLine: {
         auto* line = new TStatusLine(parent);
@@ -150,7 +150,7 @@ QWidget* TForm1::CreateControl(const TControlSpec& spec, QWidget* parent) {
     case TControlKind::GroupBox: return new QGroupBox(caption, parent);
     case TControlKind::RadioButton: {
         auto* choice = new QRadioButton(caption, parent);
-        choice->setChecked(spec.Checked);
+        choice->setChecked(row.Checked);
         return choice;
     }
     case TControlKind::Panel: {

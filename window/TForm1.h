@@ -97,7 +97,7 @@ private:
     void Close() override { close(); }
 
     void CreateControls();
-    QWidget* CreateControl(const TControlSpec& spec, QWidget* parent);
+    QWidget* CreateControl(const TControlEntry& row, QWidget* parent);
     void ConnectHandlers();
     void CentreOnScreen();
     void LayOutAnchored();

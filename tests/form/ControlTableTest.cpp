@@ -11,7 +11,7 @@ namespace {
 // Every control lies inside its parent: a panel, or the compact window.
 TEST(ControlTable, EachControlHasOneNameAndLiesInsideAParentMadeBeforeIt) {
     std::map<std::string, TControlRect> made{{"", {0, 0, FormLayout::ClientWidth, FormLayout::CompactClientHeight}}};
-    for (const TControlSpec& c : ControlTable()) {
+    for (const TControlEntry& c : ControlTable()) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(made.count(c.Parent)) << "parent " << c.Parent;
         if (!c.Parent.empty()) {
@@ -31,7 +31,7 @@ TEST(ControlTable, EachControlHasOneNameAndLiesInsideAParentMadeBeforeIt) {
 TEST(ControlTable, OneRadioButtonPerActionAndOneBoxPerFlag) {
     std::multiset<TFlagAction> actions;
     std::set<std::pair<TMarkKind, int>> flags;
-    for (const TControlSpec& c : ControlTable()) {
+    for (const TControlEntry& c : ControlTable()) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(c.Kind == TControlKind::RadioButton, c.Action.has_value());
         EXPECT_EQ(c.Kind == TControlKind::CheckBox, c.Flag.has_value());

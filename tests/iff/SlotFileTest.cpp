@@ -73,6 +73,7 @@ void Overwrite(const std::string& path, std::size_t at, const std::string& bytes
     f << bytes;
 }
 
+#ifndef _WIN32  // the cases that move a file's time in place are POSIX ones
 // Sets the file's modification time `seconds` away from what it is, as an
 // edit made that much later would; changes within one tick of the file
 // system's clock leave the times alone, and a test cannot wait for a tick.
@@ -80,6 +81,7 @@ void ShiftModified(const std::string& path, int seconds) {
     const std::filesystem::path file = PathOfUtf8(path);
     std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(seconds));
 }
+#endif
 
 // Puts `other` in the place of `name` by renames, as a program saving a file
 // does: over it on POSIX systems; on Windows, where a file held open cannot
