@@ -344,6 +344,11 @@ void TWin32Window::ShowBox(const TFormBox& box) {
     dialogs_->ShowBox(hwnd_, box);
 }
 
+bool TWin32Window::AskYesNo(const TFormBox& box) {
+    SyncStatus();
+    return dialogs_->AskYesNo(hwnd_, box);
+}
+
 void TWin32Window::PaintNow() {
     SyncStatus();
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -364,6 +369,11 @@ std::uint32_t TWin32Window::StatusColourRgb() const {
 bool TWin32Window::TakeShortcut(const MSG& message) {
     if (message.message != WM_KEYDOWN || !(GetKeyState(VK_CONTROL) & 0x8000)) return false;
     if (GetAncestor(message.hwnd, GA_ROOT) != hwnd_ || form_.OperationRunning()) return false;
+    // Ctrl+Z has no button: it takes back the window's last run.
+    if (message.wParam == 'Z') {
+        form_.UndoLastRunKey();
+        return true;
+    }
     const char* button = message.wParam == 'O'   ? "ButtonOpen"
                          : message.wParam == 'S' ? "ButtonSave"
                          : message.wParam == 'B' ? "ButtonLoadBatch"
