@@ -34,7 +34,12 @@ TEST(Win32UndoKey, CtrlZTakesBackTheLastBatchOnceTheBoxSaysYes) {
     ASSERT_EQ(MarkBytesOf(file), "\x5F\x20\x09");
 
     const TControlHeld control;
-    const MSG key{driver.Window().Control("FlagValue"), WM_KEYDOWN, 'Z', 0, 0, {}};
+    // In a value box the key is the box's own: it undoes the typing there.
+    const MSG inValueBox{driver.Window().Control("FlagValue"), WM_KEYDOWN, 'Z', 0, 0, {}};
+    EXPECT_FALSE(driver.Window().TakeShortcut(inValueBox));
+    EXPECT_TRUE(driver.Dialogs().Asked.empty());
+
+    const MSG key{driver.Window().Control("ButtonOpen"), WM_KEYDOWN, 'Z', 0, 0, {}};
     EXPECT_TRUE(driver.Window().TakeShortcut(key));  // No
     ASSERT_EQ(driver.Dialogs().Asked.size(), 1u);
     EXPECT_EQ(driver.Dialogs().Asked[0].Text, "Take back the last batch? 1 file will be changed.");

@@ -15,6 +15,12 @@ TEST_F(WindowTest, CtrlZTakesBackTheLastSaveOnceTheBoxSaysYes) {
     Click("ButtonSave");
     ASSERT_EQ(MarkBytesOf(file), "\x5F\x01\x2C");
 
+    // In a value box the key is the box's own: it undoes the typing there.
+    QTest::keyClicks(Edit("FlagValue"), "5");
+    QTest::keyClick(Edit("FlagValue"), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Edit("FlagValue")->text(), QStringLiteral("300"));
+    EXPECT_TRUE(boxes->Asked.empty());
+
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);  // No
     ASSERT_EQ(boxes->Asked.size(), 1u);
     EXPECT_EQ(boxes->Asked[0].Buttons, QMessageBox::Yes | QMessageBox::No);
