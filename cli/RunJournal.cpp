@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "cli/NameText.h"
-#include "operations/UndoRun.h"
+#include "operations/UnfinishedRun.h"
 
 TRunJournal::~TRunJournal() {
     try {
@@ -31,15 +31,9 @@ void TRunJournal::Finish() {
 }
 
 void NoteUnfinishedJournal(TOutput& out) {
-    try {
-        const std::vector<std::string> journals = JournalsIn(UndoJournalFolder());
-        if (journals.empty()) return;
-        const TJournalContents newest = ReadJournalFile(journals.back());
-        if (newest.Ended || newest.Files.empty()) return;
-        out.Note("palette-flags-cli: the " + newest.Command + " run of " + newest.Started +
-                 " ended before its last file was done; palette-flags-cli undo " + QuotedName(journals.back()) +
-                 " takes it back");
-    } catch (const std::exception&) {
-        // No folder, or a journal that cannot be read: nothing to tell here.
-    }
+    const std::optional<TUnfinishedRun> run = NewestUnfinishedRun();
+    if (!run) return;
+    out.Note("palette-flags-cli: the " + run->Command + " run of " + run->Started +
+             " ended before its last file was done; palette-flags-cli undo " + QuotedName(run->Journal) +
+             " takes it back");
 }

@@ -12,18 +12,6 @@
 
 namespace {
 
-const char* StatusText(TUndoStatus status, bool dryRun) {
-    switch (status) {
-    case TUndoStatus::PutBack: return dryRun ? "to put back" : "put back";
-    case TUndoStatus::AsBefore: return "as before already";
-    case TUndoStatus::ChangedSince: return "changed since; left alone";
-    case TUndoStatus::NotSameFile: return "not the same file any more; left alone";
-    case TUndoStatus::Gone: return "gone; left alone";
-    case TUndoStatus::Failed: break;
-    }
-    return "failed";
-}
-
 std::string Plural(std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 
 int ListJournals(TOutput& out) {
@@ -64,11 +52,10 @@ int RunUndo(const TUndoArgs& args, TOutput& out) {
         std::size_t putBack = 0, leftAlone = 0, failed = 0;
         UndoJournalRun(journal, args.DryRun, own.Hook(), [&](const TUndoFileResult& result) {
             const std::string& name = result.Entry.Name;
-            const char* text = StatusText(result.Status, args.DryRun);
+            const char* text = UndoStatusText(result.Status, args.DryRun);
             if (result.Status == TUndoStatus::PutBack) ++putBack;
             if (result.Status == TUndoStatus::Failed) ++failed;
-            const bool alone = result.Status == TUndoStatus::ChangedSince ||
-                               result.Status == TUndoStatus::NotSameFile || result.Status == TUndoStatus::Gone;
+            const bool alone = IsLeftAlone(result.Status);
             if (alone) ++leftAlone;
             if (alone || result.Status == TUndoStatus::Failed) status = ExitFailed;
             if (args.Json) {
@@ -88,7 +75,9 @@ int RunUndo(const TUndoArgs& args, TOutput& out) {
         });
         own.Finish();
         if (StopIsRequested()) {
-            out.Note("palette-flags-cli: interrupted; undo again to take back the files not done");
+            // Not `undo --last` again: the newest journal is now this undo's own.
+            out.Note("palette-flags-cli: interrupted; palette-flags-cli undo " + QuotedName(path) +
+                     " takes back the files not done");
             return ExitStatusOf(StopRequested());
         }
         out.Note(Plural(journal.Files.size(), "file") + ": " + std::to_string(putBack) +

@@ -4,6 +4,7 @@
 
 #include "form/ErrorText.h"
 #include "form/ProgramIdentity.h"
+#include "form/UndoTexts.h"
 #include "iff/IffReader.h"
 #include "marking/PaletteMark.h"
 #include "operations/BatchFile.h"
@@ -27,6 +28,7 @@ void TForm::RunOperation(const std::function<void()>& operation) {
     running_ = true;
     pacer_.Start();
     view_.ReadControls(state_);
+    NoteUnfinishedRun();
     const auto stoppable = [&] {
         try {
             operation();
@@ -196,9 +198,12 @@ TMarkRequest TForm::RequestFromControls() const {
 }
 
 void TForm::SaveFileFlags(const std::string& name) {
-    TSaveOptions options;
-    options.Tick = [this] { KeepPainted(); };
-    SaveFileMarks(name, RequestFromControls(), Reporter(), options);
+    RunJournalled(UndoTexts::SaveCommand, [&](const TBeforeWrite& journal) {
+        TSaveOptions options;
+        options.Tick = [this] { KeepPainted(); };
+        options.BeforeWrite = journal;
+        SaveFileMarks(name, RequestFromControls(), Reporter(), options);
+    });
 }
 
 void TForm::ButtonLoadBatchClick() {
@@ -238,7 +243,11 @@ void TForm::RunBatchOf(const std::string& batchName, const std::string& baseDir)
     };
     hooks.Tick = [this] { KeepPainted(); };
     try {
-        RunBatch(batchName, baseDir, state_.Action, hooks);
+        RunJournalled(UndoTexts::BatchCommand, [&](const TBeforeWrite& journal) {
+            TBatchOptions options;
+            options.BeforeWrite = journal;
+            RunBatch(batchName, baseDir, state_.Action, hooks, options);
+        });
     } catch (...) {
         LoadShownRecord();
         ShowOpenedFileAgain();

@@ -13,6 +13,7 @@
 #include "form/FormView.h"
 #include "form/RepaintPace.h"
 #include "operations/MarkRequest.h"
+#include "operations/MarkingOps.h"
 #include "operations/Report.h"
 
 class TForm {
@@ -34,6 +35,9 @@ public:
     void LabelLogClick();
     // Files dropped on the window: the first opens as "Open..." would open it.
     void OpenDroppedFiles(const std::vector<std::string>& names);
+    // Ctrl+Z: takes back this window's last Save or Batch file... (or undo),
+    // from its journal, once a box has asked; nothing during an operation.
+    void UndoLastRunKey();
     // A file named on the command line, opened as a drop is.
     void OpenStartupFile(const std::string& name);
 
@@ -67,6 +71,12 @@ private:
     void SaveFileFlags(const std::string& name);
     void RunBatchOf(const std::string& batchName, const std::string& baseDir);
     void ShowOpenedFileAgain();
+    // Runs a writing run with its journal, kept as the one Ctrl+Z takes back.
+    void RunJournalled(const char* command, const std::function<void(const TBeforeWrite&)>& run);
+    void UndoLastRun();
+    // Once, at the window's first operation: a run that ended before its
+    // last file was done is told in the log.
+    void NoteUnfinishedRun();
     void LoadShownRecord();
     // Called by the operations as they go: now and then the window is painted.
     void KeepPainted();
@@ -85,4 +95,7 @@ private:
         std::int32_t Value;
     };
     std::optional<TShownRecord> shownRecord_;
+    // The journal of this window's last run that wrote; held for the window's life only.
+    std::optional<std::string> lastJournal_;
+    bool journalsLookedAt_ = false;
 };

@@ -31,9 +31,9 @@ struct TFormState {
     friend bool operator==(const TFormState&, const TFormState&) = default;
 };
 
-enum class TBoxIcon { None, Critical };
+enum class TBoxIcon { None, Critical, Question };
 
-// A modal box with one OK button.
+// A modal box with one OK button (or Yes and No, when it asks).
 struct TFormBox {
     std::string Title;
     std::string Text;  // system text, as messages are

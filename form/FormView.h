@@ -24,6 +24,9 @@ public:
     virtual std::optional<std::string> PickFile() = 0;
     // Returns once the user closed the box.
     virtual void ShowBox(const TFormBox& box) = 0;
+    // The box with Yes and No in place of OK: true for Yes; a box closed
+    // any other way answers No.
+    virtual bool AskYesNo(const TFormBox& box) = 0;
     // Paints what changed now, in the middle of a long operation.
     virtual void PaintNow() = 0;
     // The operation has ended: input held while it ran may come now.

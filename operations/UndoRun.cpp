@@ -101,6 +101,22 @@ TUndoFileResult UndoFile(const TJournalEntry& entry, bool dryRun, const TBeforeW
 
 }  // namespace
 
+const char* UndoStatusText(TUndoStatus status, bool dryRun) {
+    switch (status) {
+    case TUndoStatus::PutBack: return dryRun ? "to put back" : "put back";
+    case TUndoStatus::AsBefore: return "as before already";
+    case TUndoStatus::ChangedSince: return "changed since; left alone";
+    case TUndoStatus::NotSameFile: return "not the same file any more; left alone";
+    case TUndoStatus::Gone: return "gone; left alone";
+    case TUndoStatus::Failed: break;
+    }
+    return "failed";
+}
+
+bool IsLeftAlone(TUndoStatus status) {
+    return status == TUndoStatus::ChangedSince || status == TUndoStatus::NotSameFile || status == TUndoStatus::Gone;
+}
+
 TJournalContents ReadJournalFile(const std::string& path) {
     std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
     if (!in) throw EJournalDamaged(path + ": cannot be read");

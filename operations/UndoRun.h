@@ -42,6 +42,11 @@ enum class TUndoStatus {
     Failed,        // an error, told in Error; nothing of the file left written
 };
 
+// The words a file's undo is told by, on the command line and in the window.
+const char* UndoStatusText(TUndoStatus status, bool dryRun);
+// Changed since, another file now, or gone: the file was not touched.
+bool IsLeftAlone(TUndoStatus status);
+
 struct TUndoFileResult {
     const TJournalEntry& Entry;
     TUndoStatus Status;

@@ -26,3 +26,9 @@ void TSystemDialogs::ShowBox(HWND owner, const TFormBox& box) {
     const UINT icon = box.Icon == TBoxIcon::Critical ? MB_ICONERROR : 0;
     MessageBoxW(owner, ToWide(box.Text).c_str(), ToWide(box.Title).c_str(), MB_OK | icon);
 }
+
+bool TSystemDialogs::AskYesNo(HWND owner, const TFormBox& box) {
+    // No is the default button: Enter pressed by habit changes nothing.
+    return MessageBoxW(owner, ToWide(box.Text).c_str(), ToWide(box.Title).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}

@@ -14,6 +14,8 @@ public:
     // A UTF-8 name, or nullopt when the user cancelled.
     virtual std::optional<std::string> PickFile(HWND owner) = 0;
     virtual void ShowBox(HWND owner, const TFormBox& box) = 0;
+    // Yes and No in place of OK: true for Yes.
+    virtual bool AskYesNo(HWND owner, const TFormBox& box) = 0;
 };
 
 // GetOpenFileNameW and MessageBoxW.
@@ -21,4 +23,5 @@ class TSystemDialogs : public TWin32Dialogs {
 public:
     std::optional<std::string> PickFile(HWND owner) override;
     void ShowBox(HWND owner, const TFormBox& box) override;
+    bool AskYesNo(HWND owner, const TFormBox& box) override;
 };

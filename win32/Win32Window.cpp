@@ -344,6 +344,11 @@ void TWin32Window::ShowBox(const TFormBox& box) {
     dialogs_->ShowBox(hwnd_, box);
 }
 
+bool TWin32Window::AskYesNo(const TFormBox& box) {
+    SyncStatus();
+    return dialogs_->AskYesNo(hwnd_, box);
+}
+
 void TWin32Window::PaintNow() {
     SyncStatus();
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -364,6 +369,13 @@ std::uint32_t TWin32Window::StatusColourRgb() const {
 bool TWin32Window::TakeShortcut(const MSG& message) {
     if (message.message != WM_KEYDOWN || !(GetKeyState(VK_CONTROL) & 0x8000)) return false;
     if (GetAncestor(message.hwnd, GA_ROOT) != hwnd_ || form_.OperationRunning()) return false;
+    // Ctrl+Z has no button: it takes back the window's last run, but in a
+    // value box it undoes the typing there, as in the Qt window.
+    if (message.wParam == 'Z') {
+        if (message.hwnd == Control("FlagValue") || message.hwnd == Control("FlagEffectValue")) return false;
+        form_.UndoLastRunKey();
+        return true;
+    }
     const char* button = message.wParam == 'O'   ? "ButtonOpen"
                          : message.wParam == 'S' ? "ButtonSave"
                          : message.wParam == 'B' ? "ButtonLoadBatch"

@@ -34,7 +34,7 @@ public:
     // 0xRRGGBB of the status line's background.
     std::uint32_t StatusColourRgb() const;
     const std::vector<std::string>& LogLines() const { return log_; }
-    // Ctrl+O, Ctrl+S and Ctrl+B, for the message loop; true when taken.
+    // Ctrl+O, Ctrl+S, Ctrl+B and Ctrl+Z, for the message loop; true when taken.
     bool TakeShortcut(const MSG& message);
 
 private:
@@ -47,6 +47,7 @@ private:
     void ReadControls(TFormState& state) override;
     std::optional<std::string> PickFile() override;
     void ShowBox(const TFormBox& box) override;
+    bool AskYesNo(const TFormBox& box) override;
     void PaintNow() override;
     void OperationEnded() override;
     void Close() override;

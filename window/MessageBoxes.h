@@ -18,6 +18,8 @@ public:
     virtual ~TMessageBoxes() = default;
     // Shows the box modally and returns when the user closed it.
     virtual void Show(const TMessageBox& box) = 0;
+    // The box with Yes and No (its Buttons): true when the user chose Yes.
+    virtual bool Ask(const TMessageBox& box) = 0;
 };
 
 // Qt's message box, owned by the active window (or by the fallback owner
@@ -26,6 +28,7 @@ class TQtMessageBoxes : public TMessageBoxes {
 public:
     explicit TQtMessageBoxes(QWidget* fallbackOwner) : fallbackOwner_(fallbackOwner) {}
     void Show(const TMessageBox& box) override;
+    bool Ask(const TMessageBox& box) override;
 
 private:
     QWidget* fallbackOwner_;

@@ -207,6 +207,9 @@ void TForm1::ConnectHandlers() {
     key(Qt::CTRL | Qt::Key_O, ButtonOpen, &TForm::ButtonOpenClick);
     key(Qt::CTRL | Qt::Key_S, ButtonSave, &TForm::ButtonSaveClick);
     key(Qt::CTRL | Qt::Key_B, ButtonLoadBatch, &TForm::ButtonLoadBatchClick);
+    // Ctrl+Z has no button: it takes back the window's last run.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
+            [this] { form_.UndoLastRunKey(); });
 }
 
 void TForm1::ShowControls(const TFormState& state) {
@@ -253,6 +256,11 @@ void TForm1::ShowBox(const TFormBox& box) {
     messageBoxes_->Show({QString::fromUtf8(box.Title), FromSystemText(box.Text),
                          box.Icon == TBoxIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
                          QMessageBox::Ok});
+}
+
+bool TForm1::AskYesNo(const TFormBox& box) {
+    return messageBoxes_->Ask({QString::fromUtf8(box.Title), FromSystemText(box.Text), QMessageBox::Question,
+                               QMessageBox::Yes | QMessageBox::No});
 }
 
 void TForm1::PaintNow() {

@@ -89,6 +89,7 @@ private:
     void ReadControls(TFormState& state) override;
     std::optional<std::string> PickFile() override;
     void ShowBox(const TFormBox& box) override;
+    bool AskYesNo(const TFormBox& box) override;
     // Paints the window now and delivers what is not user input (a close, a
     // stop signal), through a gate that holds every click, key or drop
     // until the operation has ended.

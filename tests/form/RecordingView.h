@@ -39,6 +39,14 @@ public:
         return next;
     }
     void ShowBox(const TFormBox& box) override { Boxes.push_back(box); }
+    bool AskYesNo(const TFormBox& box) override {
+        Questions.push_back(box);
+        if (WhileAsking) WhileAsking();
+        if (Answers.empty()) return false;
+        const bool yes = Answers.front();
+        Answers.pop_front();
+        return yes;
+    }
     void PaintNow() override {
         Paints.push_back(Shown);
         if (WhilePainting) WhilePainting();
@@ -50,6 +58,9 @@ public:
     std::vector<std::string> Log;
     std::deque<std::optional<std::string>> Picks;  // the file dialog's answers; none left: a cancel
     std::vector<TFormBox> Boxes;
+    std::vector<TFormBox> Questions;  // the Yes/No boxes
+    std::deque<bool> Answers;         // their answers in turn; none left: No
+    std::function<void()> WhileAsking;
     std::vector<TFormState> Paints;  // what each paint showed
     std::function<void()> WhilePainting;
     std::function<void()> WhilePicking;  // runs as if while the dialog is shown

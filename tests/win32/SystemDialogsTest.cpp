@@ -9,6 +9,7 @@
 #include <string>
 
 #include "IffBuilder.h"
+#include "StateHome.h"
 #include "TempDir.h"
 #include "Win32WindowDriver.h"
 #include "operations/Messages.h"
@@ -44,6 +45,7 @@ struct TSeenBox {
 };
 TSeenBox seenBox;
 HHOOK boxHook = nullptr;
+WPARAM boxAnswer = IDOK;  // the button the hook presses
 
 LRESULT CALLBACK AnswerBox(int code, WPARAM wParam, LPARAM lParam) {
     wchar_t name[16] = {};
@@ -61,7 +63,7 @@ LRESULT CALLBACK AnswerBox(int code, WPARAM wParam, LPARAM lParam) {
                 return TRUE;
             },
             0);
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        PostMessageW(box, WM_COMMAND, boxAnswer, 0);
     }
     return CallNextHookEx(boxHook, code, wParam, lParam);
 }
@@ -76,6 +78,29 @@ TEST(SystemDialogs, TheErrorBoxIsARealMessageBox) {
     EXPECT_EQ(FromWide(seenBox.Title), "Palette flags");
     EXPECT_EQ(FromWide(seenBox.Text), "File not found.");
     EXPECT_EQ(FromWide(TextOf(window.Control("EditKestraneHacked"))), "File not found.");
+}
+
+TEST(SystemDialogs, CtrlZAsksInARealYesNoBox) {
+    const TPrivateStateHome state;
+    TempDir dir;
+    const std::string file = dir.Write("plain.pal", PaletteFile(1, 2, 3));
+    TWin32Window window(std::make_unique<TSystemDialogs>(), false);
+    window.Form().OpenStartupFile(file);
+    SetWindowTextW(window.Control("FlagValue"), L"300");
+    SendMessageW(window.Control("ButtonSave"), BM_CLICK, 0, 0);
+    ASSERT_EQ(MarkBytesOf(file), "\x5F\x01\x2C");
+
+    boxHook = SetWindowsHookExW(WH_CBT, AnswerBox, nullptr, GetCurrentThreadId());
+    ASSERT_NE(boxHook, nullptr);
+    for (const WPARAM answer : {IDNO, IDYES}) {
+        boxAnswer = answer;
+        window.Form().UndoLastRunKey();
+    }
+    boxAnswer = IDOK;
+    UnhookWindowsHookEx(boxHook);
+    EXPECT_EQ(FromWide(seenBox.Title), "Undo");
+    EXPECT_EQ(FromWide(seenBox.Text), "Take back the last save? 1 file will be changed.");
+    EXPECT_EQ(ReadWholeFile(file), PaletteFile(1, 2, 3));
 }
 
 std::wstring pickedName;

@@ -18,8 +18,17 @@ public:
         return next;
     }
     void ShowBox(HWND, const TFormBox& box) override { Shown.push_back(box); }
+    bool AskYesNo(HWND, const TFormBox& box) override {
+        Asked.push_back(box);
+        if (Answers.empty()) return false;
+        const bool yes = Answers.front();
+        Answers.pop_front();
+        return yes;
+    }
     std::deque<std::optional<std::string>> Script;
     std::vector<TFormBox> Shown;
+    std::vector<TFormBox> Asked;  // the Yes/No boxes
+    std::deque<bool> Answers;     // their answers in turn; none left: No
 };
 
 class TWin32WindowDriver : public TWindowDriver {
@@ -45,6 +54,7 @@ public:
 
     bool BoxesLeft() const { return !dialogs_->Shown.empty(); }
     TWin32Window& Window() { return *window_; }
+    TScriptedDialogs& Dialogs() { return *dialogs_; }
 
 private:
     HWND Control(const std::string& name) const;

@@ -1,6 +1,6 @@
 // The program keeps no settings and no state between runs: Open, a cancel,
 // and a batch through Qt's real file dialog write nothing outside the
-// palette files marked.
+// palette files marked but the batch's undo journal.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -77,5 +77,9 @@ TEST(NoState, QtsFileDialogLeavesNothingBehind) {
     EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("EditKestraneHacked"))->text(),
               QStringLiteral("Texture hack set !"));
     EXPECT_EQ(ReadWholeFile(listed).substr(20, 3), std::string("\x5F\x10\x00", 3));
-    EXPECT_EQ(FilesBelow(home), std::vector<std::string>());
+    const std::vector<std::string> left = FilesBelow(home);
+    ASSERT_EQ(left.size(), 1u);
+    const std::filesystem::path journal(left[0]);
+    EXPECT_EQ(journal.parent_path(), std::filesystem::path(home) / "XDG_STATE_HOME" / "palette-flags" / "undo");
+    EXPECT_EQ(journal.extension(), ".jsonl");
 }

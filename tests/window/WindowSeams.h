@@ -14,7 +14,16 @@
 class TRecordingMessageBoxes : public TMessageBoxes {
 public:
     void Show(const TMessageBox& box) override { Shown.push_back(box); }
+    bool Ask(const TMessageBox& box) override {
+        Asked.push_back(box);
+        if (Answers.empty()) return false;
+        const bool yes = Answers.front();
+        Answers.pop_front();
+        return yes;
+    }
     std::vector<TMessageBox> Shown;
+    std::vector<TMessageBox> Asked;  // the Yes/No boxes
+    std::deque<bool> Answers;        // their answers in turn; none left: No
 };
 
 // Hands out the scripted names in turn; nullopt (or an empty script) is a cancel.

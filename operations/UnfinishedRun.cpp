@@ -1,0 +1,20 @@
+#include "operations/UnfinishedRun.h"
+
+#include <exception>
+#include <vector>
+
+#include "operations/UndoJournal.h"
+#include "operations/UndoRun.h"
+
+std::optional<TUnfinishedRun> NewestUnfinishedRun() {
+    try {
+        const std::vector<std::string> journals = JournalsIn(UndoJournalFolder());
+        if (journals.empty()) return std::nullopt;
+        const TJournalContents newest = ReadJournalFile(journals.back());
+        if (newest.Ended || newest.Files.empty()) return std::nullopt;
+        return TUnfinishedRun{journals.back(), newest.Command, newest.Started};
+    } catch (const std::exception&) {
+        // No folder, or a journal that cannot be read: nothing to tell here.
+        return std::nullopt;
+    }
+}
