@@ -60,6 +60,9 @@ int main(int argc, char* argv[]) {
     if (argc > 1 && std::strcmp(argv[1], "--log-memory") == 0) return RunLogMemory();
 
     const std::string work = MakeWorkDir("palette-flags-bench");
+    // The window's undo journals go to a state folder of the benchmark's own.
+    const std::string state = work + "/state";
+    Check(::setenv("XDG_STATE_HOME", state.c_str(), 1) == 0, "setenv");
     const TPaletteSet floorSet = WritePaletteSet(work + "/floor", Files);
     const TPaletteSet opsSet = WritePaletteSet(work + "/ops", Files);
     const TPaletteSet windowSet = WritePaletteSet(work + "/window", Files);

@@ -12,6 +12,8 @@ display=:99
 
 work=$(mktemp -d)
 cp examples/*.pal examples/*.txt "$work"/
+# The batch's undo journal goes to the work folder, not the user's.
+export XDG_STATE_HOME="$work/state"
 app=""
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
 xvfb=$!
