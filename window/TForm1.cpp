@@ -15,6 +15,9 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 #ifdef Q_OS_WIN
 #include <QWinEventNotifier>
 #else
@@ -84,56 +87,154 @@ TForm1::TForm1(TForm1Seams seams, QWidget* parent)
     setAcceptDrops(true);
 
     CreateControls();
-    NarrowFontToFit(*this);
+    NarrowFontToFit(*this, LaterCaptions());
     ConnectHandlers();
     CentreOnScreen();
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::CreateControls() {
-    auto* actions = new QButtonGroup(this);
-    actions->setExclusive(true);
-    QHash<QString, QWidget*> made;
+namespace {
+
+// The hidden effect panel and the log's view are made when first used; the
+// window's first paint needs neither.
+constexpr const char* FirstUseRoots[] = {"PanelEffectFlags", "ListKestraneHacked"};
+
+// The control at the top of the row's panels: the row itself on the window.
+const TControlEntry& RootOf(const TControlEntry& row) {
+    const TControlEntry* root = &row;
+    while (!root->Parent.empty()) root = &ControlNamed(root->Parent);
+    return *root;
+}
+
+bool MadeOnFirstUse(const TControlEntry& row) {
+    const std::string& root = RootOf(row).Name;
+    return std::find(std::begin(FirstUseRoots), std::end(FirstUseRoots), root) != std::end(FirstUseRoots);
+}
+
+// The window's controls from bottom to top, had every one been made at once:
+// in the table's order, each raised above the one it is drawn above.
+std::vector<std::string> StackingOrder() {
+    std::vector<std::string> order;
     for (const TControlEntry& row : ControlTable()) {
-        QWidget* parent = row.Parent.empty() ? this : made.value(QString::fromStdString(row.Parent));
-        QWidget* control = CreateControl(row, parent);
-        const QString name = QString::fromStdString(row.Name);
-        control->setObjectName(name);
-        control->setGeometry(ToQRect(row.Rect));
-        if (row.Font == TControlFont::Bold) {
-            QFont bold = font();
-            bold.setBold(true);
-            control->setFont(bold);
+        if (!row.Parent.empty()) continue;
+        order.push_back(row.Name);
+        for (const TControlEntry& earlier : ControlTable()) {
+            if (earlier.Above != row.Name) continue;
+            const auto at = std::find(order.begin(), order.end(), earlier.Name);
+            if (at != order.end()) std::rotate(at, at + 1, order.end());
         }
-        if (row.FitsText) control->adjustSize();
-        if (!row.Enabled) control->setEnabled(false);
-        if (!row.Shown) control->hide();
-        if (auto* choice = qobject_cast<QRadioButton*>(control)) {
-            actions->addButton(choice);
-            choices_[static_cast<std::size_t>(*row.Action)] = choice;
-        }
-        if (row.Flag) {
-            TFlagBoxes& boxes = row.Flag->Kind == TMarkKind::mkTexture ? textureBoxes_ : effectBoxes_;
-            boxes[row.Flag->Bit] = static_cast<QCheckBox*>(control);
-        }
-        made.insert(name, control);
-        // A control drawn above one made after it is raised once that one is made.
-        for (const TControlEntry& earlier : ControlTable())
-            if (earlier.Above == row.Name) made.value(QString::fromStdString(earlier.Name))->raise();
     }
-    const auto named = [&made](const char* name) { return made.value(QLatin1String(name)); };
-    ButtonOpen = static_cast<QPushButton*>(named("ButtonOpen"));
-    ButtonSave = static_cast<QPushButton*>(named("ButtonSave"));
-    ButtonLoadBatch = static_cast<QPushButton*>(named("ButtonLoadBatch"));
-    LabelFilename = static_cast<QLabel*>(named("LabelFilename"));
-    PanelFlags = static_cast<QFrame*>(named("PanelFlags"));
-    FlagValue = static_cast<QLineEdit*>(named("FlagValue"));
-    PanelEffectFlags = static_cast<QFrame*>(named("PanelEffectFlags"));
-    FlagEffectValue = static_cast<QLineEdit*>(named("FlagEffectValue"));
-    LabelLog = static_cast<TClickableLabel*>(named("LabelLog"));
-    EditKestraneHacked = static_cast<TStatusLine*>(named("EditKestraneHacked"));
-    ListKestraneHacked = static_cast<TStatusLogView*>(named("ListKestraneHacked"));
+    return order;
+}
+
+}  // namespace
+
+void TForm1::CreateControls() {
+    actions_ = new QButtonGroup(this);
+    actions_->setExclusive(true);
+    for (const TControlEntry& row : ControlTable())
+        if (!MadeOnFirstUse(row)) MakeRow(row);
+    ButtonOpen = static_cast<QPushButton*>(Made("ButtonOpen"));
+    ButtonSave = static_cast<QPushButton*>(Made("ButtonSave"));
+    ButtonLoadBatch = static_cast<QPushButton*>(Made("ButtonLoadBatch"));
+    LabelFilename = static_cast<QLabel*>(Made("LabelFilename"));
+    PanelFlags = static_cast<QFrame*>(Made("PanelFlags"));
+    FlagValue = static_cast<QLineEdit*>(Made("FlagValue"));
+    LabelLog = static_cast<TClickableLabel*>(Made("LabelLog"));
+    EditKestraneHacked = static_cast<TStatusLine*>(Made("EditKestraneHacked"));
+}
+
+std::vector<TLaterCaption> TForm1::LaterCaptions() {
+    const auto captioned = [](const TControlEntry& row) {
+        return !row.Caption.empty() && row.Kind != TControlKind::GroupBox;
+    };
+    std::vector<TLaterCaption> later;
+    for (const TControlEntry& row : ControlTable()) {
+        if (!MadeOnFirstUse(row) || !captioned(row) || Made(row.Name)) continue;
+        const QWidget* like = nullptr;
+        for (const TControlEntry& made : ControlTable())
+            if (made.Kind == row.Kind && made.Font == row.Font && captioned(made) && (like = Made(made.Name))) break;
+        if (like) {
+            later.push_back({QString::fromStdString(row.Caption), like, row.Rect.Width});
+        } else {
+            // Nothing made to measure it by: it is made now.
+            MakeOnFirstUse(RootOf(row).Name.c_str());
+        }
+    }
+    return later;
+}
+
+QWidget* TForm1::Made(const std::string& name) const { return made_.value(QString::fromStdString(name)); }
+
+QWidget* TForm1::MakeRow(const TControlEntry& row) {
+    QWidget* parent = row.Parent.empty() ? this : Made(row.Parent);
+    QWidget* control = CreateControl(row, parent);
+    const QString name = QString::fromStdString(row.Name);
+    control->setObjectName(name);
+    control->setGeometry(ToQRect(row.Rect));
+    if (row.Font == TControlFont::Bold) {
+        QFont bold = font();
+        bold.setBold(true);
+        control->setFont(bold);
+    }
+    if (row.FitsText) control->adjustSize();
+    if (!row.Enabled) control->setEnabled(false);
+    if (!row.Shown) control->hide();
+    if (auto* choice = qobject_cast<QRadioButton*>(control)) {
+        actions_->addButton(choice);
+        choices_[static_cast<std::size_t>(*row.Action)] = choice;
+    }
+    if (row.Flag) {
+        TFlagBoxes& boxes = row.Flag->Kind == TMarkKind::mkTexture ? textureBoxes_ : effectBoxes_;
+        boxes[row.Flag->Bit] = static_cast<QCheckBox*>(control);
+    }
+    made_.insert(name, control);
+    // A control drawn above one made after it is raised once that one is made.
+    for (const TControlEntry& earlier : ControlTable())
+        if (earlier.Above == row.Name)
+            if (QWidget* above = Made(earlier.Name)) above->raise();
+    return control;
+}
+
+void TForm1::MakeOnFirstUse(const char* rootName) {
+    if (Made(rootName)) return;
+    QWidget* previous = nullptr;  // in the table's order, for the tab order
+    for (const TControlEntry& row : ControlTable()) {
+        if (RootOf(row).Name != rootName) {
+            if (QWidget* control = Made(row.Name)) previous = control;
+            continue;
+        }
+        QWidget* control = MakeRow(row);
+        if (previous) QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+    // Drawn where it would lie had it been made with the others.
+    for (const std::string& name : StackingOrder())
+        if (QWidget* control = Made(name)) control->raise();
+}
+
+QWidget* TForm1::Control(const QString& name) {
+    if (!made_.contains(name))
+        for (const TControlEntry& row : ControlTable())
+            if (row.Name == name.toStdString() && MadeOnFirstUse(row)) MakeOnFirstUse(RootOf(row).Name.c_str());
+    return made_.value(name);
+}
+
+void TForm1::MakeEffectPanel() {
+    if (PanelEffectFlags) return;
+    MakeOnFirstUse("PanelEffectFlags");
+    PanelEffectFlags = static_cast<QFrame*>(Made("PanelEffectFlags"));
+    FlagEffectValue = static_cast<QLineEdit*>(Made("FlagEffectValue"));
+    ShowFlagBits(effectBoxes_, effectShown_.Flags);
+    ShowText(FlagEffectValue, effectShown_.Value);
+}
+
+void TForm1::MakeLogView() {
+    if (ListKestraneHacked) return;
+    MakeOnFirstUse("ListKestraneHacked");
+    ListKestraneHacked = static_cast<TStatusLogView*>(Made("ListKestraneHacked"));
+    LayOutAnchored();
 }
 
 QWidget* TForm1::CreateControl(const TControlEntry& row, QWidget* parent) {
@@ -218,14 +319,17 @@ void TForm1::ShowControls(const TFormState& state) {
     if (!choice->isChecked()) choice->setChecked(true);
     pushing_ = false;
     ShowFlagBits(textureBoxes_, state.TextureFlags);
-    ShowFlagBits(effectBoxes_, state.EffectFlags);
+    effectShown_ = {state.EffectFlags, state.EffectValue};
+    if (state.EffectPanelShown) MakeEffectPanel();
+    if (PanelEffectFlags) ShowFlagBits(effectBoxes_, state.EffectFlags);
     ShowText(FlagValue, state.TextureValue);
-    ShowText(FlagEffectValue, state.EffectValue);
+    if (PanelEffectFlags) ShowText(FlagEffectValue, state.EffectValue);
     ShowPanel(PanelFlags, state.TexturePanelShown);
-    ShowPanel(PanelEffectFlags, state.EffectPanelShown);
+    if (PanelEffectFlags) ShowPanel(PanelEffectFlags, state.EffectPanelShown);
     if (state.FileName != shown_.FileName) ShowFileName(FromSystemText(state.FileName));
     ButtonSave->setEnabled(state.SaveEnabled);
     if (state.LogUnfolded != shown_.LogUnfolded) {
+        if (state.LogUnfolded) MakeLogView();
         setFixedSize(ClientWidth, state.LogUnfolded ? FormLayout::TallClientHeight : CompactClientHeight);
         LayOutAnchored();
     }
@@ -237,14 +341,16 @@ void TForm1::ShowStatus(const std::string& text, TStatusColour colour) {
     // A palette change repaints, so only a new colour sets one.
     if (EditKestraneHacked->palette().color(QPalette::Base) != StatusColour(colour))
         SetBackground(EditKestraneHacked, QPalette::Base, StatusColour(colour));
+    MakeLogView();
     logModel_->Append(EditKestraneHacked->StatusText());
 }
 
 void TForm1::ReadControls(TFormState& state) {
     state.TextureFlags = FlagBits(textureBoxes_);
-    state.EffectFlags = FlagBits(effectBoxes_);
+    // Until the effect panel is made, nobody can have changed what it would show.
+    state.EffectFlags = PanelEffectFlags ? FlagBits(effectBoxes_) : effectShown_.Flags;
     state.TextureValue = FlagValue->text().toStdString();
-    state.EffectValue = FlagEffectValue->text().toStdString();
+    state.EffectValue = PanelEffectFlags ? FlagEffectValue->text().toStdString() : effectShown_.Value;
 }
 
 std::optional<std::string> TForm1::PickFile() {
@@ -265,7 +371,7 @@ bool TForm1::AskYesNo(const TFormBox& box) {
 
 void TForm1::PaintNow() {
     EditKestraneHacked->ShowNow();
-    ListKestraneHacked->ShowNewRows();
+    if (ListKestraneHacked) ListKestraneHacked->ShowNewRows();
     repaint();
     eventGate_.DeliverWaiting();
 }
@@ -349,7 +455,9 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::LayOutAnchored() {
     // The log is anchored to top and bottom, the status line to the bottom.
-    ListKestraneHacked->setGeometry(ToQRect(LogRect(height())));
-    ListKestraneHacked->setVisible(ListKestraneHacked->height() > 0);
+    if (ListKestraneHacked) {
+        ListKestraneHacked->setGeometry(ToQRect(LogRect(height())));
+        ListKestraneHacked->setVisible(ListKestraneHacked->height() > 0);
+    }
     EditKestraneHacked->setGeometry(ToQRect(StatusLineRect(height())));
 }

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "form/ControlTable.h"
 #include "form/Form.h"
@@ -19,7 +22,9 @@
 #include "window/MessageBoxes.h"
 #include "window/OpenDialog.h"
 #include "window/OperationEventGate.h"
+#include "window/WindowFont.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -66,6 +71,10 @@ public:
         form_.RunBatchFile(batchName, baseDir);
     }
 
+    // The control of that name, made now if it is made on first use; null
+    // for a name the window has none of.
+    QWidget* Control(const QString& name);
+
     // Tests set when a long operation paints, by a clock of their own.
     void SetRepaintPaceForTests(TRepaintPace pace) { form_.SetRepaintPaceForTests(std::move(pace)); }
 
@@ -98,7 +107,16 @@ private:
     void Close() override { close(); }
 
     void CreateControls();
+    QWidget* MakeRow(const TControlEntry& row);
     QWidget* CreateControl(const TControlEntry& row, QWidget* parent);
+    QWidget* Made(const std::string& name) const;
+    // The captions of the controls made on first use, for the font to fit them too.
+    std::vector<TLaterCaption> LaterCaptions();
+    // Makes the control of that name and everything on it, in the places,
+    // tab order and stacking they would have had if made with the others.
+    void MakeOnFirstUse(const char* rootName);
+    void MakeEffectPanel();
+    void MakeLogView();
     void ConnectHandlers();
     void CentreOnScreen();
     void LayOutAnchored();
@@ -113,6 +131,14 @@ private:
     TFormState shown_;
     bool pushing_ = false;  // the form's state going onto the controls
 
+    // What the effect panel shows, kept while it is not yet made.
+    struct TEffectShown {
+        std::uint8_t Flags = 0;
+        std::string Value;
+    } effectShown_;
+
+    QHash<QString, QWidget*> made_;
+    QButtonGroup* actions_ = nullptr;
     std::array<QRadioButton*, 3> choices_{};  // by TFlagAction
     TFlagBoxes textureBoxes_{};
     TFlagBoxes effectBoxes_{};

@@ -3,14 +3,27 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
+#include <vector>
 
 class QWidget;
+
+// The caption of a control not made yet: measured as one like it would be,
+// a made widget of the same kind and font.
+struct TLaterCaption {
+    QString Text;
+    const QWidget* Like;
+    int Width;
+};
 
 QFont DesktopSansFont();
 
 // True when the widget's caption fits its width in its current font.
 bool CaptionFits(const QWidget& widget);
 
-// Narrows the form's font step by step until every caption below it fits;
-// the widest font that fits wins.
-void NarrowFontToFit(QWidget& form);
+// Gives the form, and the children with a font of their own, the widest
+// stretch from 100 down to 70 in steps of 5 at which every caption below the
+// form fits (70 when none does), and every later caption with them. The
+// captions are measured in their fonts' metrics, not by re-fonting the
+// widgets, and the form is re-fonted once.
+void NarrowFontToFit(QWidget& form, const std::vector<TLaterCaption>& later = {});

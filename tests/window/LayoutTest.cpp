@@ -1,6 +1,7 @@
 // The window as it starts: its controls, their places and captions, the tab
 // order, the panel rule and the "Show details" fold.
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QGroupBox>
 #include <QIcon>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "IffBuilder.h"
 #include "WindowFixture.h"
 #include "window/WindowFont.h"
 
@@ -78,6 +80,7 @@ TEST_F(WindowTest, EveryControlHasItsKindParentPlaceAndCaption) {
 
 TEST_F(WindowTest, NoCaptionIsClippedInTheWindowsFont) {
     EXPECT_EQ(form->font().pixelSize(), 11);
+    for (const TControlEntry& row : ControlTable()) Control<QWidget>(row.Name.c_str());
     for (const QWidget* widget : form->findChildren<QWidget*>()) {
         if (CaptionOf(widget).isEmpty() || qobject_cast<const QLineEdit*>(widget)) continue;
         EXPECT_TRUE(CaptionFits(*widget))
@@ -140,6 +143,7 @@ TEST_F(WindowTest, TabOrderFollowsTheLayout) {
                                "Flag2D_4",
                                "FlagEffectValue",
                                "ListKestraneHacked"};
+    for (const QString& name : expected) Control<QWidget>(name.toLatin1().constData());
     QStringList chain;
     QWidget* start = Control<QWidget>("ButtonOpen");
     QWidget* widget = start;
@@ -168,4 +172,65 @@ TEST_F(WindowTest, ShowDetailsUnfoldsTheLogAndFoldsItAgain) {
     EXPECT_EQ(form->OuterHeight(), 325);
     EXPECT_FALSE(log->isVisible());
     EXPECT_EQ(status->geometry(), QRect(8, 268, 370, 21));
+}
+
+// The first paint needs neither the hidden effect panel nor the log's view.
+TEST_F(WindowTest, TheEffectPanelAndTheLogsViewAreMadeOnFirstUse) {
+    const auto made = [this](const char* name) { return form->findChild<QWidget*>(QLatin1String(name)); };
+    for (const char* name : {"PanelEffectFlags", "Flag2D_1", "FlagEffectValue", "ListKestraneHacked"})
+        EXPECT_EQ(made(name), nullptr) << name;
+
+    Control<QRadioButton>("ChoiceEffectFlags")->click();
+    ASSERT_NE(made("PanelEffectFlags"), nullptr);
+    EXPECT_TRUE(made("PanelEffectFlags")->isVisible());
+    EXPECT_TRUE(made("Flag2D_4")->isVisible());
+    EXPECT_FALSE(made("PanelFlags")->isVisible());
+    EXPECT_EQ(made("ListKestraneHacked"), nullptr);
+
+    QTest::mouseClick(Control<QLabel>("LabelLog"), Qt::LeftButton);
+    ASSERT_NE(made("ListKestraneHacked"), nullptr);
+    EXPECT_TRUE(made("ListKestraneHacked")->isVisible());
+    // The status line overlaps the log's bottom edge and stays drawn above it.
+    const QWidget* atOverlap = form->childAt(100, 395);
+    ASSERT_NE(atOverlap, nullptr);
+    EXPECT_TRUE(atOverlap == made("EditKestraneHacked") || made("EditKestraneHacked")->isAncestorOf(atOverlap));
+}
+
+TEST_F(WindowTest, TheLogsViewIsMadeByItsFirstLineAndHoldsIt) {
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("ListKestraneHacked")), nullptr);
+    form->ReportStatus(QStringLiteral("first line"));
+    const auto* view = form->findChild<QAbstractItemView*>(QStringLiteral("ListKestraneHacked"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isVisible()) << "the log stays folded";
+    EXPECT_EQ(view->model()->rowCount(), 1);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), QStringLiteral("first line"));
+}
+
+// A value the form sets while the effect panel is not yet made shows on it
+// once it is.
+TEST_F(WindowTest, TheEffectPanelMadeLateShowsWhatWasSetBeforeIt) {
+    Open(dir.Write("plain.pal", PaletteFile(0x10, 0x20, 0x30)));  // unmarked: both values become 0
+    ASSERT_EQ(form->findChild<QWidget*>(QStringLiteral("PanelEffectFlags")), nullptr);
+    Control<QRadioButton>("ChoiceEffectFlags")->click();
+    ASSERT_NE(form->findChild<QWidget*>(QStringLiteral("PanelEffectFlags")), nullptr);
+    EXPECT_EQ(Edit("FlagEffectValue")->text(), QStringLiteral("0"));
+}
+
+// Bottom to top, whichever of them is made first.
+TEST_F(WindowTest, ControlsMadeOnFirstUseStackWhereTheyWouldHaveBeenMadeAtTheStart) {
+    const QStringList expected{"ButtonOpen",       "ButtonSave",         "RadioGroup1",        "ChoiceFlags",
+                               "ChoiceHiRes",      "PanelFlags",         "ButtonLoadBatch",    "ChoiceEffectFlags",
+                               "PanelEffectFlags", "ListKestraneHacked", "EditKestraneHacked", "LabelFilename",
+                               "LabelLog"};
+    for (const bool logFirst : {true, false}) {
+        TForm1 window;
+        window.show();
+        if (logFirst) window.ReportStatus(QStringLiteral("a line"));
+        qobject_cast<QRadioButton*>(window.Control(QStringLiteral("ChoiceEffectFlags")))->click();
+        window.LabelLogClick();
+        QStringList stacking;
+        for (const QObject* child : window.children())
+            if (child->isWidgetType() && expected.contains(child->objectName())) stacking << child->objectName();
+        EXPECT_EQ(stacking, expected) << (logFirst ? "log made first" : "panel made first");
+    }
 }

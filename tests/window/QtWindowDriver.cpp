@@ -22,7 +22,7 @@ TQtWindowDriver::TQtWindowDriver() {
 TQtWindowDriver::~TQtWindowDriver() = default;
 
 QWidget* TQtWindowDriver::Control(const std::string& name) const {
-    auto* widget = form_->findChild<QWidget*>(QString::fromStdString(name));
+    auto* widget = form_->Control(QString::fromStdString(name));
     if (!widget) throw std::out_of_range("no control " + name);
     return widget;
 }

@@ -48,7 +48,7 @@ protected:
 
     template <class TWidget>
     TWidget* Control(const char* name) const {
-        auto* widget = form->findChild<TWidget*>(QLatin1String(name));
+        auto* widget = qobject_cast<TWidget*>(form->Control(QLatin1String(name)));
         if (!widget) ADD_FAILURE() << "no control " << name;
         return widget;
     }
