@@ -33,7 +33,8 @@ void TRunJournal::Finish() {
 void NoteUnfinishedJournal(TOutput& out) {
     try {
         const std::vector<std::string> journals = JournalsIn(UndoJournalFolder());
-        if (journals.empty()) return;
+        // The common case, a run that ended, without reading its whole journal.
+        if (journals.empty() || JournalEndsWithItsEnd(journals.back())) return;
         const TJournalContents newest = ReadJournalFile(journals.back());
         if (newest.Ended || newest.Files.empty()) return;
         out.Note("palette-flags-cli: the " + newest.Command + " run of " + newest.Started +
