@@ -124,6 +124,8 @@ std::uint64_t VolumeSerialQueries = 0;
 
 struct TVolume {
     std::uint64_t Serial = 0;
+    // False where the system would not tell: each file's own open is asked then.
+    bool Known = false;
     // ReFS: a file's 64-bit index need not be unique there, only its 128-bit id.
     bool WideIds = false;
 };
@@ -143,20 +145,24 @@ TVolume VolumeOf(const std::wstring& path) {
     if (root == rootOfFolder.end()) {
         std::wstring name(std::max<std::size_t>(folder.size() + 2, MAX_PATH + 1), L'\0');
         NoteSystemCall();
-        if (!GetVolumePathNameW(folder.c_str(), name.data(), static_cast<DWORD>(name.size()))) RaiseLastError();
+        if (!GetVolumePathNameW(folder.c_str(), name.data(), static_cast<DWORD>(name.size()))) name.clear();
         name.resize(std::wcslen(name.c_str()));
         root = rootOfFolder.emplace(folder, name).first;
     }
     auto volume = volumeOfRoot.find(root->second);
     if (volume == volumeOfRoot.end()) {
+        TVolume found;
         DWORD serial = 0;
         wchar_t fileSystem[MAX_PATH + 1] = {};
-        NoteSystemCall();
-        ++VolumeSerialQueries;
-        if (!GetVolumeInformationW(root->second.c_str(), nullptr, 0, &serial, nullptr, nullptr, fileSystem,
-                                   MAX_PATH + 1))
-            RaiseLastError();
-        volume = volumeOfRoot.emplace(root->second, TVolume{serial, std::wcscmp(fileSystem, L"ReFS") == 0}).first;
+        if (!root->second.empty()) {
+            NoteSystemCall();
+            ++VolumeSerialQueries;
+            found.Known = GetVolumeInformationW(root->second.c_str(), nullptr, 0, &serial, nullptr, nullptr, fileSystem,
+                                                MAX_PATH + 1);
+        }
+        found.Serial = serial;
+        found.WideIds = std::wcscmp(fileSystem, L"ReFS") == 0;
+        volume = volumeOfRoot.emplace(root->second, found).first;
     }
     return volume->second;
 }
@@ -171,8 +177,9 @@ std::uint64_t FileIndexOf(HANDLE handle) {
     return static_cast<std::uint64_t>(index.IndexNumber.QuadPart);
 }
 
-// The 128-bit id folded (its high half is 0 on NTFS); asks for the volume too.
-std::uint64_t WideFileIdOf(HANDLE handle) {
+// The volume's serial and the 128-bit id folded (its high half is 0 on
+// NTFS), asked of the file's open: the volume is asked each time.
+void WideIdOf(HANDLE handle, TFileIdentity& id) {
     FILE_ID_INFO fileId{};
     NoteSystemCall();
     ++VolumeSerialQueries;
@@ -180,7 +187,8 @@ std::uint64_t WideFileIdOf(HANDLE handle) {
     std::uint64_t halves[2];
     static_assert(sizeof halves == sizeof fileId.FileId.Identifier);
     std::memcpy(halves, fileId.FileId.Identifier, sizeof halves);
-    return halves[0] ^ halves[1];
+    id.Device = fileId.VolumeSerialNumber;
+    id.Inode = halves[0] ^ halves[1];
 }
 }  // namespace
 
@@ -197,8 +205,12 @@ THandleFacts FactsOf(HANDLE handle, const std::wstring& path) {
     THandleFacts facts;
     TFileIdentity& id = facts.Identity;
     const TVolume volume = VolumeOf(path);
-    id.Device = volume.Serial;
-    id.Inode = volume.WideIds ? WideFileIdOf(handle) : FileIndexOf(handle);
+    if (volume.Known && !volume.WideIds) {
+        id.Device = volume.Serial;
+        id.Inode = FileIndexOf(handle);
+    } else {
+        WideIdOf(handle, id);
+    }
     id.Size = standard.EndOfFile.QuadPart;
     id.ModifiedNs = NsSinceUnixEpoch(basic.LastWriteTime.QuadPart);
     // Moves also when the file is renamed or its attributes change.
