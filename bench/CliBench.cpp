@@ -5,7 +5,8 @@
 // 2. `palette-flags-cli show --recursive` over a folder of the same 10,000
 //    files, against a read-only floor: per file one open, one read, one close.
 // 3. the undo journal's cost: batch against batch --no-journal, on fresh
-//    sets of the same files in turn, and the journal's size per colour map.
+//    sets of the same files, interleaved over rounds (min, median and max of
+//    each), and the journal's size per colour map.
 // The same core calls in this process (SaveFileMarks, SurveyFile) are timed
 // beside them, to tell what the program adds to the core.
 #include <fcntl.h>
@@ -48,6 +49,25 @@ void ReaderSurveys(const std::vector<std::string>& files) {
 
 long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
+// Rounds of job 3: PALETTE_FLAGS_JOURNAL_ROUNDS, by default 15.
+int JournalRounds() {
+    const char* text = std::getenv("PALETTE_FLAGS_JOURNAL_ROUNDS");
+    const int rounds = text ? std::atoi(text) : 15;
+    Check(rounds > 0, "PALETTE_FLAGS_JOURNAL_ROUNDS is a count of rounds");
+    return rounds;
+}
+
+struct TSpread {
+    double Min, Median, Max;
+};
+
+TSpread SpreadOf(std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    const std::size_t n = seconds.size();
+    const double median = n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+    return {seconds.front(), median, seconds.back()};
+}
+
 }  // namespace
 
 int main() {
@@ -79,14 +99,27 @@ int main() {
     Check(show.Output.find("texture, flags 1 4, value 300\n") != std::string::npos, "show read the marking");
     const double readerSurveys = TimeOf([&] { ReaderSurveys(cliSet.Files); });
 
-    // 3. The journal's cost, the faster of three runs each, taken in turn.
-    double journaled = 1e9, unjournaled = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    // 3. The journal's cost: rounds of both, on fresh sets of the same files,
+    // the order turned each round so that neither always runs second.
+    const int rounds = JournalRounds();
+    std::vector<double> journaled, unjournaled;
+    for (int round = 0; round < rounds; ++round) {
         const TPaletteSet with = WritePaletteSet(work + "/with" + std::to_string(round), Files);
         const TPaletteSet without = WritePaletteSet(work + "/without" + std::to_string(round), Files);
-        unjournaled = std::min(unjournaled, Spawn({CLI_PROGRAM, "batch", "--no-journal", without.BatchFile}).Seconds);
-        journaled = std::min(journaled, Spawn({CLI_PROGRAM, "batch", with.BatchFile}).Seconds);
+        const auto runWithout = [&] {
+            unjournaled.push_back(Spawn({CLI_PROGRAM, "batch", "--no-journal", without.BatchFile}).Seconds);
+        };
+        const auto runWith = [&] { journaled.push_back(Spawn({CLI_PROGRAM, "batch", with.BatchFile}).Seconds); };
+        if (round % 2) {
+            runWith();
+            runWithout();
+        } else {
+            runWithout();
+            runWith();
+        }
         Check(AllMarked(with) && AllMarked(without), "both batches marked every file");
+        std::filesystem::remove_all(with.Dir);
+        std::filesystem::remove_all(without.Dir);
     }
     std::uintmax_t journalBytes = 0;
     std::size_t journals = 0;
@@ -94,7 +127,7 @@ int main() {
         journalBytes = std::max(journalBytes, entry.file_size());
         ++journals;
     }
-    Check(journals == 4, "a journal per writing batch: 1. and three of 3.");
+    Check(journals == std::min<std::size_t>(1 + rounds, 50), "a journal per writing batch: 1. and each round of 3.");
 
     std::filesystem::remove_all(work);
 
@@ -118,8 +151,13 @@ int main() {
     const auto us = [](double seconds) { return seconds / Files * 1e6; };
     std::printf("per file: save floor %.2f us, core save %.2f us, cli batch %.2f us, script %.2f us\n", us(floorSaves),
                 us(readerSaves), us(batch.Seconds), us(scriptBatch));
-    std::printf("journal: batch %.4f s, --no-journal %.4f s, %.1f %% more; %.1f bytes per colour map\n", journaled,
-                unjournaled, (journaled / unjournaled - 1) * 100, static_cast<double>(journalBytes) / Files);
+    const TSpread with = SpreadOf(journaled), without = SpreadOf(unjournaled);
+    std::printf(
+        "journal, %d rounds: batch %.4f / %.4f / %.4f s (min / median / max), --no-journal %.4f / %.4f / "
+        "%.4f s; %.1f %% more at the min, %.1f %% at the median; %.1f bytes per colour map\n",
+        rounds, with.Min, with.Median, with.Max, without.Min, without.Median, without.Max,
+        (with.Min / without.Min - 1) * 100, (with.Median / without.Median - 1) * 100,
+        static_cast<double>(journalBytes) / Files);
     std::printf("per file: read floor %.2f us, core survey %.2f us, cli show %.2f us\n", us(floorReads),
                 us(readerSurveys), us(show.Seconds));
     return 0;

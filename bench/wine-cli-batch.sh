@@ -17,6 +17,8 @@ wineserver=${WINESERVER:-/usr/lib/wine/wineserver64}
 
 work=$(mktemp -d /tmp/palette-flags-wine-bench-XXXXXX)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The Linux program's undo journals go there too, not to the user's own.
+export XDG_STATE_HOME="$work/state"
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 write_set() {  # folder

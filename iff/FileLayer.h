@@ -71,6 +71,11 @@ void ResetReadBytesAskedForTests();
 // test can tell what a job costs the system per file.
 std::uint64_t SystemCallsForTests();
 void ResetSystemCallsForTests();
+#ifdef _WIN32
+// Test hook: how often the layer asked for a volume's serial number since
+// the program started; at most once per volume, and per file only on ReFS.
+std::uint64_t VolumeSerialQueriesForTests();
+#endif
 
 // One open file. Only regular files are opened: the name is looked at first,
 // and anything else is refused with "File access denied" without being

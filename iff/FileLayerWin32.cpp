@@ -1,10 +1,14 @@
 // The file layer on Windows: Win32 calls on UTF-16 names, converted here and
 // only here from the core's UTF-8.
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <cwchar>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include "iff/FileLayer.h"
@@ -115,7 +119,82 @@ std::int64_t NsSinceUnixEpoch(std::int64_t fileTime) {
 }
 }  // namespace
 
-THandleFacts FactsOf(HANDLE handle) {
+namespace {
+std::uint64_t VolumeSerialQueries = 0;
+
+struct TVolume {
+    std::uint64_t Serial = 0;
+    // False where the system would not tell: each file's own open is asked then.
+    bool Known = false;
+    // ReFS: a file's 64-bit index need not be unique there, only its 128-bit id.
+    bool WideIds = false;
+};
+
+// The volume that holds the file of the full name `path`, asked of the
+// system once per volume in a run (under Wine the serial costs more than
+// the rest of a save): the volume's root is looked up once per folder, from
+// the name, its serial and file system once per root. Nothing but the name
+// is needed: an open handle cannot change its file, nor its file its volume.
+TVolume VolumeOf(const std::wstring& path) {
+    static std::mutex guard;
+    static std::map<std::wstring, std::wstring> rootOfFolder;
+    static std::map<std::wstring, TVolume> volumeOfRoot;
+    const std::wstring folder = path.substr(0, path.find_last_of(L'\\') + 1);
+    const std::lock_guard<std::mutex> lock(guard);
+    auto root = rootOfFolder.find(folder);
+    if (root == rootOfFolder.end()) {
+        std::wstring name(std::max<std::size_t>(folder.size() + 2, MAX_PATH + 1), L'\0');
+        NoteSystemCall();
+        if (!GetVolumePathNameW(folder.c_str(), name.data(), static_cast<DWORD>(name.size()))) name.clear();
+        name.resize(std::wcslen(name.c_str()));
+        root = rootOfFolder.emplace(folder, name).first;
+    }
+    auto volume = volumeOfRoot.find(root->second);
+    if (volume == volumeOfRoot.end()) {
+        TVolume found;
+        DWORD serial = 0;
+        wchar_t fileSystem[MAX_PATH + 1] = {};
+        if (!root->second.empty()) {
+            NoteSystemCall();
+            ++VolumeSerialQueries;
+            found.Known = GetVolumeInformationW(root->second.c_str(), nullptr, 0, &serial, nullptr, nullptr, fileSystem,
+                                                MAX_PATH + 1);
+        }
+        found.Serial = serial;
+        found.WideIds = std::wcscmp(fileSystem, L"ReFS") == 0;
+        volume = volumeOfRoot.emplace(root->second, found).first;
+    }
+    return volume->second;
+}
+
+// The file's 64-bit index (the file id of NTFS), which needs no volume.
+std::uint64_t FileIndexOf(HANDLE handle) {
+    FILE_INTERNAL_INFORMATION index{};
+    IO_STATUS_BLOCK status{};
+    NoteSystemCall();
+    const NTSTATUS result = NtQueryInformationFile(handle, &status, &index, sizeof index, FileInternalInformation);
+    if (result < 0) RaiseWin32(RtlNtStatusToDosError(result));
+    return static_cast<std::uint64_t>(index.IndexNumber.QuadPart);
+}
+
+// The volume's serial and the 128-bit id folded (its high half is 0 on
+// NTFS), asked of the file's open: the volume is asked each time.
+void WideIdOf(HANDLE handle, TFileIdentity& id) {
+    FILE_ID_INFO fileId{};
+    NoteSystemCall();
+    ++VolumeSerialQueries;
+    if (!GetFileInformationByHandleEx(handle, FileIdInfo, &fileId, sizeof fileId)) RaiseLastError();
+    std::uint64_t halves[2];
+    static_assert(sizeof halves == sizeof fileId.FileId.Identifier);
+    std::memcpy(halves, fileId.FileId.Identifier, sizeof halves);
+    id.Device = fileId.VolumeSerialNumber;
+    id.Inode = halves[0] ^ halves[1];
+}
+}  // namespace
+
+std::uint64_t VolumeSerialQueriesForTests() { return VolumeSerialQueries; }
+
+THandleFacts FactsOf(HANDLE handle, const std::wstring& path) {
     FILE_BASIC_INFO basic{};
     FILE_STANDARD_INFO standard{};
     NoteSystemCall();
@@ -125,22 +204,12 @@ THandleFacts FactsOf(HANDLE handle) {
         RaiseLastError();
     THandleFacts facts;
     TFileIdentity& id = facts.Identity;
-    // The 128-bit id: on ReFS the 64-bit file index is not unique.
-    FILE_ID_INFO fileId{};
-    NoteSystemCall();
-    if (GetFileInformationByHandleEx(handle, FileIdInfo, &fileId, sizeof fileId)) {
-        std::uint64_t halves[2];
-        static_assert(sizeof halves == sizeof fileId.FileId.Identifier);
-        std::memcpy(halves, fileId.FileId.Identifier, sizeof halves);
-        id.Device = fileId.VolumeSerialNumber;
-        id.Inode = halves[0] ^ halves[1];  // the high half is 0 on NTFS
+    const TVolume volume = VolumeOf(path);
+    if (volume.Known && !volume.WideIds) {
+        id.Device = volume.Serial;
+        id.Inode = FileIndexOf(handle);
     } else {
-        // Before Windows 8.
-        BY_HANDLE_FILE_INFORMATION info{};
-        NoteSystemCall();
-        if (!GetFileInformationByHandle(handle, &info)) RaiseLastError();
-        id.Device = info.dwVolumeSerialNumber;
-        id.Inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        WideIdOf(handle, id);
     }
     id.Size = standard.EndOfFile.QuadPart;
     id.ModifiedNs = NsSinceUnixEpoch(basic.LastWriteTime.QuadPart);
@@ -160,7 +229,7 @@ TFileIdentity IdentityThroughOpen(const std::wstring& path) {
     const THandle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (handle.Get() == INVALID_HANDLE_VALUE) RaiseLastError();
-    return FactsOf(handle.Get()).Identity;
+    return FactsOf(handle.Get(), path).Identity;
 }
 }  // namespace
 
@@ -191,7 +260,7 @@ TFile TFile::OpenExisting(const std::string& name, TMode mode, const TFileIdenti
     THandle handle(CreateFileW(wide.Path.c_str(), access, writing ? ShareWithReaders : ShareAll, nullptr, OPEN_EXISTING,
                                0, nullptr));
     if (handle.Get() == INVALID_HANDLE_VALUE) RaiseLastError();
-    const THandleFacts opened = FactsOf(handle.Get());
+    const THandleFacts opened = FactsOf(handle.Get(), wide.Path);
     if (!opened.Identity.Regular) throw EInOutError(5);
     // Windows refuses to write a read-only file even to its administrators;
     // a file system that let the open through (Wine run as root) is held to

@@ -28,7 +28,8 @@ struct THandleFacts {
     TFileIdentity Identity;
     DWORD Attributes = 0;
 };
-THandleFacts FactsOf(HANDLE handle);
+// `path`: the full name the handle was opened by, which tells its volume.
+THandleFacts FactsOf(HANDLE handle, const std::wstring& path);
 
 // Closes on every path out of the caller.
 class THandle {

@@ -79,7 +79,7 @@ TFolder TFolder::Open(const std::string& path) {
     if (wide.Device) throw EInOutError(5);
     THandle handle(OpenFolderHandle(wide.Path, true));
     if (handle.Get() == INVALID_HANDLE_VALUE) RaiseLastError();
-    if (!(FactsOf(handle.Get()).Attributes & FILE_ATTRIBUTE_DIRECTORY)) RaiseWin32(ERROR_DIRECTORY);
+    if (!(FactsOf(handle.Get(), wide.Path).Attributes & FILE_ATTRIBUTE_DIRECTORY)) RaiseWin32(ERROR_DIRECTORY);
     return TFolder(reinterpret_cast<std::intptr_t>(handle.Release()), path);
 }
 
@@ -127,13 +127,14 @@ std::vector<TFolder::TEntry> TFolder::Entries() const {
 
 std::optional<TFolder> TFolder::OpenFolder(const std::string& name) const {
     CheckEntryName(name);
-    THandle handle(OpenFolderHandle(EntryPath(HandleOf(handle_), name), false));
+    const std::wstring path = EntryPath(HandleOf(handle_), name);
+    THandle handle(OpenFolderHandle(path, false));
     if (handle.Get() == INVALID_HANDLE_VALUE) {
         const DWORD err = GetLastError();
         if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return std::nullopt;  // gone
         RaiseWin32(err);
     }
-    if (KindOf(FactsOf(handle.Get()).Attributes) != TKind::Folder) return std::nullopt;
+    if (KindOf(FactsOf(handle.Get(), path).Attributes) != TKind::Folder) return std::nullopt;
     return TFolder(reinterpret_cast<std::intptr_t>(handle.Release()), PathOf(name));
 }
 
@@ -148,7 +149,7 @@ TFile TFolder::OpenFile(const std::string& name) const {
     THandle handle(CreateFileW(path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (handle.Get() == INVALID_HANDLE_VALUE) RaiseLastError();
-    const THandleFacts opened = FactsOf(handle.Get());
+    const THandleFacts opened = FactsOf(handle.Get(), path);
     if (!opened.Identity.Regular || (opened.Attributes & FILE_ATTRIBUTE_REPARSE_POINT)) throw EInOutError(5);
     TFile file(reinterpret_cast<std::intptr_t>(handle.Release()));
     file.opened_ = opened.Identity;

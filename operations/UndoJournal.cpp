@@ -1,6 +1,7 @@
 #include "operations/UndoJournal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -21,20 +22,15 @@ constexpr char Separator = '\\';
 constexpr char Separator = '/';
 #endif
 
-std::string Hex(const TMarkBytes& bytes) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const std::uint8_t b : bytes) {
-        text += Digits[b >> 4];
-        text += Digits[b & 15];
-    }
-    return text;
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& out, std::uint8_t byte) {
+    out += HexDigits[byte >> 4];
+    out += HexDigits[byte & 15];
 }
 
-std::string HexOfText(const std::string& text) {
-    std::string hex;
-    for (const char c : text) hex += Hex({static_cast<std::uint8_t>(c), 0, 0}).substr(0, 2);
-    return hex;
+void AppendHex(std::string& out, const TMarkBytes& bytes) {
+    for (const std::uint8_t b : bytes) AppendHex(out, b);
 }
 
 // 20261224T233000.123456Z: names sort as the runs started.
@@ -78,13 +74,66 @@ std::string LineOf(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict) + '\n';
 }
 
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF), the text a JSON string can hold as it is.
 bool IsUtf8(const std::string& text) {
-    try {
-        (void)nlohmann::json(text).dump();
-        return true;
-    } catch (const nlohmann::json::type_error&) {
-        return false;
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = at + text.size();
+    while (at < end) {
+        const unsigned char lead = *at++;
+        if (lead < 0x80) continue;
+        int follow = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the lead
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            follow = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            follow = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - at < follow || *at < low || *at > high) return false;
+        for (++at, --follow; follow > 0; --follow, ++at)
+            if (*at < 0x80 || *at > 0xBF) return false;
     }
+    return true;
+}
+
+// A JSON string of UTF-8 text, escaped as nlohmann-json's dump escapes it.
+void AppendJsonString(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += "0123456789abcdef"[static_cast<unsigned char>(c) >> 4];
+                out += "0123456789abcdef"[c & 15];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+template <typename TNumber>
+void AppendNumber(std::string& out, TNumber number) {
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, number).ptr;
+    out.append(text, end);
 }
 
 }  // namespace
@@ -123,17 +172,36 @@ TUndoJournal::TUndoJournal(const std::string& folder, const std::string& command
 TUndoJournal::~TUndoJournal() = default;
 
 void TUndoJournal::AddFile(const TWritePlan& plan) {
-    nlohmann::json line;
-    if (IsUtf8(plan.Name))
-        line["file"] = plan.Name;
-    else
-        line["file_hex"] = HexOfText(plan.Name);
-    line["device"] = plan.Identity.Device;
-    line["inode"] = plan.Identity.Inode;
-    nlohmann::json maps = nlohmann::json::array();
-    for (const TPlannedWrite& write : plan.Writes) maps.push_back({write.Offset, Hex(write.Before), Hex(write.After)});
-    line["maps"] = std::move(maps);
-    out_->Append(LineOf(line));
+    // Built by hand into one buffer kept from file to file: through a JSON
+    // object the line cost more than the write that puts it out. The same
+    // text as nlohmann-json's dump of {"file","device","inode","maps"}.
+    std::string& line = line_;
+    line.clear();
+    line += "{\"device\":";
+    AppendNumber(line, plan.Identity.Device);
+    if (IsUtf8(plan.Name)) {
+        line += ",\"file\":";
+        AppendJsonString(line, plan.Name);
+    } else {
+        line += ",\"file_hex\":\"";
+        for (const char c : plan.Name) AppendHex(line, static_cast<std::uint8_t>(c));
+        line += '"';
+    }
+    line += ",\"inode\":";
+    AppendNumber(line, plan.Identity.Inode);
+    line += ",\"maps\":[";
+    for (std::size_t i = 0; i < plan.Writes.size(); ++i) {
+        const TPlannedWrite& write = plan.Writes[i];
+        line += i == 0 ? "[" : ",[";
+        AppendNumber(line, write.Offset);
+        line += ",\"";
+        AppendHex(line, write.Before);
+        line += "\",\"";
+        AppendHex(line, write.After);
+        line += "\"]";
+    }
+    line += "]}\n";
+    out_->Append(line);
     ++files_;
     maps_ += plan.Writes.size();
     // Time is looked at here, between files, so that a long run syncs now and then with no thread of its own.

@@ -60,6 +60,7 @@ private:
     TClock clock_;
     std::chrono::steady_clock::time_point lastSync_;
     std::size_t files_ = 0, maps_ = 0;
+    std::string line_;  // a file's line, its room kept for the next
 };
 
 // The journal file itself: created new and private, appended to; the system

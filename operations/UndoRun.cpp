@@ -1,5 +1,6 @@
 #include "operations/UndoRun.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -155,6 +156,24 @@ TJournalContents ReadJournalFile(const std::string& path) {
     }
     if (number == 0) throw EJournalDamaged(path + ": damaged journal: empty");
     return journal;
+}
+
+bool JournalEndsWithItsEnd(const std::string& path) {
+    // An end line is short; a file's line may be long, and is no end then.
+    constexpr std::streamoff Tail = 4096;
+    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    const std::streamoff from = std::max<std::streamoff>(0, size - Tail);
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    if (!in.seekg(from) || !in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) return false;
+    // The line between the last two line breaks; the first line names the run and is never its end.
+    if (tail.size() < 2 || tail.back() != '\n') return false;
+    const std::size_t start = tail.rfind('\n', tail.size() - 2);
+    if (start == std::string::npos) return false;
+    const nlohmann::json last =
+        nlohmann::json::parse(tail.begin() + static_cast<std::ptrdiff_t>(start) + 1, tail.end(), nullptr, false);
+    return last.is_object() && last.contains("end");
 }
 
 void UndoJournalRun(const TJournalContents& journal, bool dryRun, const TBeforeWrite& beforeWrite,

@@ -33,6 +33,11 @@ public:
 // in its write) is no damage, since its file was not written yet.
 TJournalContents ReadJournalFile(const std::string& path);
 
+// True when the journal's last line is its run's end, read from the file's
+// end alone: its last file was done, and ReadJournalFile says it Ended (or
+// finds damage before). False tells nothing: read the whole to know.
+bool JournalEndsWithItsEnd(const std::string& path);
+
 enum class TUndoStatus {
     PutBack,       // the bytes before are back (or, in a dry run, would be)
     AsBefore,      // every map holds its bytes before already

@@ -9,7 +9,8 @@
 std::optional<TUnfinishedRun> NewestUnfinishedRun() {
     try {
         const std::vector<std::string> journals = JournalsIn(UndoJournalFolder());
-        if (journals.empty()) return std::nullopt;
+        // The common case, a run that ended, without reading its whole journal.
+        if (journals.empty() || JournalEndsWithItsEnd(journals.back())) return std::nullopt;
         const TJournalContents newest = ReadJournalFile(journals.back());
         if (newest.Ended || newest.Files.empty()) return std::nullopt;
         return TUnfinishedRun{journals.back(), newest.Command, newest.Started};

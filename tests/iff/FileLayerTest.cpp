@@ -269,6 +269,36 @@ TEST(FileLayerWindows, APipeWithAServerWaitingIsLeftAlone) {
     CloseHandle(server);
 }
 
+// The identity is the one Windows gives for the handle (the volume's serial
+// and the file's index), the same for the open and for the name, while the
+// volume is asked once at most however many files and folders there are.
+TEST(FileLayerWindows, TheVolumeIsAskedOnceForAllFilesAndFoldersOfIt) {
+    TempDir dir;
+    std::vector<std::string> names;
+    for (const char* folder : {"a", "b", "b/c"}) {
+        std::filesystem::create_directories(PathOfUtf8(dir.PathOf(folder)));
+        for (int i = 0; i < 3; ++i)
+            names.push_back(dir.Write(std::string(folder) + "/" + std::to_string(i) + ".iff", PaletteFile(1, 2, 3)));
+    }
+    const std::uint64_t before = VolumeSerialQueriesForTests();
+    for (const std::string& name : names) {
+        TFile file = TFile::OpenExisting(name);
+        const TFileIdentity opened = file.Identity();
+        EXPECT_EQ(IdentityOfName(name), opened) << name;
+
+        const HANDLE handle = CreateFileW(PathOfUtf8(name).c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        BY_HANDLE_FILE_INFORMATION info{};
+        ASSERT_TRUE(GetFileInformationByHandle(handle, &info));
+        CloseHandle(handle);
+        EXPECT_EQ(opened.Device, info.dwVolumeSerialNumber) << name;
+        EXPECT_EQ(opened.Inode, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) << name;
+        file.Close();
+    }
+    EXPECT_LE(VolumeSerialQueriesForTests() - before, 1u);
+}
+
 TEST(FileLayerWindows, NamesThatAreNoUtf8AreInvalid) {
     TempDir dir;
     for (const std::string& name : {dir.PathOf("caf\xE9.iff"), dir.PathOf("\xC3("), dir.PathOf("\xED\xA0\x80.iff")}) {

@@ -14,6 +14,7 @@
 #include "iff/IffReader.h"
 #include "operations/BatchFile.h"
 #include "operations/UndoJournal.h"
+#include "operations/UndoRun.h"
 
 namespace {
 
@@ -134,6 +135,60 @@ TEST_F(UndoJournalTest, AHookThatFailsLeavesTheFileUnwritten) {
 
     EXPECT_THROW(::RunBatch(batch, BatchBaseDirOf(batch), TFlagAction::faTextureFlags, hooks, options), EInOutError);
     EXPECT_EQ(ReadWholeFile(palette), PaletteFile(1, 2, 3));
+}
+
+// A file's line is the text of the JSON object it stands for, whatever the
+// name holds; a name that is no UTF-8 goes in hex, and reads back the same.
+TEST_F(UndoJournalTest, AFilesLineIsItsJsonObjectAndReadsBackTheSame) {
+    const std::string names[] = {
+        "plain.pal",
+        "quote\" back\\ slash/.pal",
+        std::string("controls \b\f\n\r\t \x01\x1f\x7f and a nul \0 end", 34),
+        "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa8 \xf4\x8f\xbf\xbf.pal",
+        "lone \x80 continuation",
+        "overlong \xc0\x80",
+        "surrogate \xed\xa0\x80",
+        "past U+10FFFF \xf4\x90\x80\x80",
+        "cut off \xe2\x82",
+        "latin-1 caf\xe9",
+    };
+    TUndoJournal journal(folder(), "batch", clock.Clock());
+    const TFileIdentity identity{~std::uint64_t{0}, 1234567890123456789u, 788, 0, 0, true};
+    for (const std::string& name : names)
+        journal.AddFile(
+            {name, identity, {{20, {0, 0x10, 0xFF}, {0x5F, 0x51, 0x2C}}, {4000000000, {1, 2, 3}, {4, 5, 6}}}});
+    journal.Finish();
+
+    std::ifstream in(PathOfUtf8(journal.Path()), std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    for (const std::string& name : names) {
+        nlohmann::json expected{{"device", identity.Device},
+                                {"inode", identity.Inode},
+                                {"maps", {{20, "0010FF", "5F512C"}, {4000000000, "010203", "040506"}}}};
+        try {
+            (void)nlohmann::json(name).dump();
+            expected["file"] = name;
+        } catch (const nlohmann::json::type_error&) {
+            std::string hex;
+            for (const char c : name) hex += HexAt(std::string(3, c), 0).substr(0, 2);
+            expected["file_hex"] = hex;
+        }
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(line, expected.dump()) << name;
+    }
+    const TJournalContents read = ReadJournalFile(journal.Path());
+    ASSERT_TRUE(read.Ended);
+    ASSERT_EQ(read.Files.size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(read.Files[i].Name, names[i]);
+        EXPECT_EQ(read.Files[i].Device, identity.Device);
+        EXPECT_EQ(read.Files[i].Inode, identity.Inode);
+        ASSERT_EQ(read.Files[i].Writes.size(), 2u);
+        EXPECT_EQ(read.Files[i].Writes[1].Offset, 4000000000);
+        EXPECT_EQ(read.Files[i].Writes[0].Before, (TMarkBytes{0, 0x10, 0xFF}));
+        EXPECT_EQ(read.Files[i].Writes[0].After, (TMarkBytes{0x5F, 0x51, 0x2C}));
+    }
 }
 
 // One write per file; a sync as well once a second has passed since the last.

@@ -161,4 +161,40 @@ TEST_F(UndoRunTest, ADamagedJournalIsRefusedWithItsLine) {
     EXPECT_EQ(ReadWholeFile(a), PaletteFile(1, 2, 3));
 }
 
+// The end told from the journal's last line alone, as the whole says it.
+TEST_F(UndoRunTest, TheEndIsToldFromTheLastLineAsTheWholeJournalTellsIt) {
+    dir.Write("a.pal", PaletteFile(1, 2, 3));
+    const std::string text = ReadWholeFile(Batch("1 0 a.pal\n"));
+    const std::string head = text.substr(0, text.find('\n') + 1);
+    const std::string fileLine = text.substr(head.size(), text.find('\n', head.size()) + 1 - head.size());
+    const std::string end = text.substr(head.size() + fileLine.size());
+    std::string manyFiles = head;
+    while (manyFiles.size() < 20000) manyFiles += fileLine;
+    const std::string longName = "{\"device\":1,\"file\":\"" + std::string(5000, 'x') + "\",\"inode\":2,\"maps\":[]}\n";
+    struct TCase {
+        std::string Text;
+        bool Ended;
+    };
+    const TCase cases[] = {
+        {text, true},
+        {manyFiles + end, true},
+        {head + longName + end, true},
+        {head + fileLine, false},                     // killed after a file's line
+        {head + fileLine + end.substr(0, 5), false},  // killed in the end's write
+        {manyFiles + fileLine.substr(0, 30), false},
+        {head, false},
+        {end, false},  // a first line is never the end
+        {"", false},
+        {head + fileLine + "[\"end\"]\n", false},
+    };
+    for (const TCase& c : cases) {
+        const std::string journal = dir.Write("journal.jsonl", c.Text);
+        EXPECT_EQ(JournalEndsWithItsEnd(journal), c.Ended) << c.Text.substr(0, 200);
+        if (c.Ended) {
+            EXPECT_TRUE(ReadJournalFile(journal).Ended);
+        }
+    }
+    EXPECT_FALSE(JournalEndsWithItsEnd(dir.PathOf("none.jsonl")));
+}
+
 }  // namespace
