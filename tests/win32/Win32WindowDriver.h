@@ -42,12 +42,25 @@ public:
     std::uint32_t StatusColour() const override { return window_->StatusColourRgb(); }
     std::uint32_t ButtonFaceColour() const override;
     std::vector<TShownBox> TakeBoxes() override;
+    std::string Title() const override;
+    bool HasIcon() const override;
+    TControlRect ClientArea() const override;
+    TControlRect Geometry(const std::string& control) const override;
+    std::string Parent(const std::string& control) const override;
+    std::vector<std::string> TabChain() const override;
+    bool ReadOnly(const std::string& control) const override;
+    std::string ToolTip(const std::string& control) const override;
+    bool CaptionFits(const std::string& control) const override;
 
     bool BoxesLeft() const { return !dialogs_->Shown.empty(); }
     TWin32Window& Window() { return *window_; }
 
-private:
     HWND Control(const std::string& name) const;
+    // The table's name of a control the window made; empty for any other.
+    std::string NameOf(HWND hwnd) const;
+
+private:
+    int Unscaled(int pixels) const { return MulDiv(pixels, 96, window_->Dpi()); }
 
     TScriptedDialogs* dialogs_ = nullptr;
     std::unique_ptr<TWin32Window> window_;
