@@ -206,3 +206,9 @@ bool TWin32WindowDriver::CaptionFits(const std::string& control) const {
     }
     return size.cx <= room;
 }
+
+void TWin32WindowDriver::ChangeDpi(int dpi) {
+    RECT suggested{};
+    GetWindowRect(window_->Handle(), &suggested);
+    SendMessageW(window_->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}

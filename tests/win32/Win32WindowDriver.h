@@ -54,6 +54,8 @@ public:
 
     bool BoxesLeft() const { return !dialogs_->Shown.empty(); }
     TWin32Window& Window() { return *window_; }
+    // As Windows tells the window that its monitor's scale changed.
+    void ChangeDpi(int dpi);
 
     HWND Control(const std::string& name) const;
     // The table's name of a control the window made; empty for any other.
