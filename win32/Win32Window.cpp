@@ -397,9 +397,18 @@ bool TWin32Window::TakeShortcut(const MSG& message) {
                          : message.wParam == 'B' ? "ButtonLoadBatch"
                                                  : nullptr;
     if (!button) return false;
-    // A disabled button takes no key.
-    if (IsWindowEnabled(Control(button))) SendMessageW(Control(button), BM_CLICK, 0, 0);
+    // A disabled button takes no key. The button tells the window it was
+    // clicked, as a click would, but the focus stays where it is.
+    const HWND control = Control(button);
+    if (IsWindowEnabled(control))
+        SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(control));
     return true;
+}
+
+bool TWin32Window::TakeKeys(MSG& message) {
+    if (TakeShortcut(message)) return true;
+    return hwnd_ && IsDialogMessageW(hwnd_, &message);
 }
 
 void TWin32Window::Command(int id, int code) {

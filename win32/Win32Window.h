@@ -40,6 +40,9 @@ public:
     HWND ToolTips() const { return toolTips_; }
     // Ctrl+O, Ctrl+S and Ctrl+B, for the message loop; true when taken.
     bool TakeShortcut(const MSG& message);
+    // The message loop's keys: the shortcuts, then Tab, the arrow keys,
+    // Space, Enter and Escape as in a dialog; true when taken.
+    bool TakeKeys(MSG& message);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <stdexcept>
 
 #include "WindowDriver.h"
 #include "win32/Win32Window.h"
@@ -17,7 +18,15 @@ public:
         Script.pop_front();
         return next;
     }
-    void ShowBox(HWND, const TFormBox& box) override { Shown.push_back(box); }
+    void ShowBox(HWND, const TFormBox& box) override {
+        // A fault a test asks for: the next boxes cannot be shown.
+        if (FailingBoxes > 0) {
+            --FailingBoxes;
+            throw std::runtime_error("The box could not be shown");
+        }
+        Shown.push_back(box);
+    }
+    int FailingBoxes = 0;
     std::deque<std::optional<std::string>> Script;
     std::vector<TFormBox> Shown;
 };
@@ -54,6 +63,7 @@ public:
 
     bool BoxesLeft() const { return !dialogs_->Shown.empty(); }
     TWin32Window& Window() { return *window_; }
+    TScriptedDialogs& Dialogs() { return *dialogs_; }
     // As Windows tells the window that its monitor's scale changed.
     void ChangeDpi(int dpi);
 
