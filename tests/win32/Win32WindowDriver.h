@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -13,6 +14,7 @@
 class TScriptedDialogs : public TWin32Dialogs {
 public:
     std::optional<std::string> PickFile(HWND) override {
+        if (WhilePicking) WhilePicking();
         if (Script.empty()) return std::nullopt;
         std::optional<std::string> next = Script.front();
         Script.pop_front();
@@ -27,6 +29,7 @@ public:
         Shown.push_back(box);
     }
     int FailingBoxes = 0;
+    std::function<void()> WhilePicking;  // runs as if while the dialog is shown
     std::deque<std::optional<std::string>> Script;
     std::vector<TFormBox> Shown;
 };
