@@ -3,11 +3,34 @@
 // Ctrl+O, Ctrl+S and Ctrl+B doing what their buttons do.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "IffBuilder.h"
 #include "TempDir.h"
 #include "Win32WindowDriver.h"
 
 namespace {
+
+// A desktop of the test's own, so that no other program's window takes the
+// activation, and with it the focus, in the middle of a test. A thread that
+// made windows already keeps its desktop: that is only the case when one
+// process runs every test, one after the other.
+class TOwnDesktop {
+public:
+    TOwnDesktop() {
+        const std::wstring name = L"PaletteFlagsKeyboard" + std::to_wstring(GetCurrentProcessId());
+        desktop_ = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        if (desktop_) SetThreadDesktop(desktop_);
+    }
+    ~TOwnDesktop() {
+        if (desktop_) CloseDesktop(desktop_);
+    }
+    TOwnDesktop(const TOwnDesktop&) = delete;
+    TOwnDesktop& operator=(const TOwnDesktop&) = delete;
+
+private:
+    HDESK desktop_ = nullptr;
+};
 
 class Win32Keyboard : public testing::Test {
 protected:
@@ -43,6 +66,7 @@ protected:
     }
     std::string Focused() const { return driver.NameOf(GetFocus()); }
 
+    TOwnDesktop desktop;  // before the window is made
     TWin32WindowDriver driver;
     TempDir dir;
 };
