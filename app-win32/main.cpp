@@ -24,9 +24,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
         }
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-            if (window.TakeShortcut(message)) continue;
-            // Tab, the arrow keys, Enter and Escape as in a dialog.
-            if (window.Handle() && IsDialogMessageW(window.Handle(), &message)) continue;
+            if (window.TakeKeys(message)) continue;
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

@@ -37,9 +37,17 @@ void TForm::RunOperation(const std::function<void()>& operation) {
             ReportStatus(Messages::StoppedNothingWritten, TStatusColour::ButtonFace);
         }
     };
-    // The log of a long batch shows where it stopped and why.
-    if (const std::optional<std::string> error = RunGuarded(stoppable)) ReportStatus(*error, TStatusColour::ButtonFace);
-    view_.ShowControls(state_);
+    try {
+        // The log of a long batch shows where it stopped and why.
+        if (const std::optional<std::string> error = RunGuarded(stoppable))
+            ReportStatus(*error, TStatusColour::ButtonFace);
+        view_.ShowControls(state_);
+    } catch (...) {
+        // The error box itself failed: the operation has ended all the same,
+        // or the window would hold every later message as if it still ran.
+        running_ = false;
+        throw;
+    }
     running_ = false;
     view_.OperationEnded();
     // A close or a signal came during the operation: it has stopped, at a

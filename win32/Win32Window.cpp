@@ -29,7 +29,8 @@ void RegisterClasses() {
 DWORD StyleOf(TControlKind kind) {
     switch (kind) {
     case TControlKind::Button: return BS_PUSHBUTTON | WS_TABSTOP;
-    case TControlKind::StatusLine: return ES_READONLY | ES_AUTOHSCROLL | WS_BORDER;
+    // Read-only, but Tab reaches it, so that its text can be copied.
+    case TControlKind::StatusLine: return ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
     case TControlKind::GroupBox: return BS_GROUPBOX;
     // Checked by the form, since the three do not stand together in the tab order.
     case TControlKind::RadioButton: return BS_RADIOBUTTON | WS_TABSTOP;
@@ -38,8 +39,10 @@ DWORD StyleOf(TControlKind kind) {
     case TControlKind::Label: return SS_LEFTNOWORDWRAP | SS_NOPREFIX;
     case TControlKind::ValueEdit: return ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
     case TControlKind::LogList:
+        // Clipped by the status line that overlaps its top edge: a control
+        // made earlier lies higher in the z-order, which is the tab order too.
         return LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_VSCROLL |
-               WS_TABSTOP;
+               WS_TABSTOP | WS_CLIPSIBLINGS;
     case TControlKind::LinkLabel: break;
     }
     return SS_LEFT | SS_NOTIFY;
@@ -132,6 +135,8 @@ void TWin32Window::CreateControls() {
         DWORD style = WS_CHILD | StyleOf(entry.Kind);
         if (entry.Shown) style |= WS_VISIBLE;
         if (!entry.Enabled) style |= WS_DISABLED;
+        // The mouse reaches a label that shows a tooltip.
+        if (entry.FitsText) style |= SS_NOTIFY;
         const DWORD exStyle = entry.Kind == TControlKind::Panel ? WS_EX_CONTROLPARENT : 0;
         const HWND control = CreateWindowExW(
             exStyle, ClassOf(entry.Kind), ToWide(entry.Caption).c_str(), style, 0, 0, 0, 0, parent,
@@ -151,12 +156,16 @@ void TWin32Window::CreateControls() {
         }
         controls_.push_back(control);
         rows_[entry.Name] = row;
-        // A control drawn above one made after it goes back on top once that one is made.
-        for (const TControlEntry& earlier : table)
-            if (earlier.Above == entry.Name)
-                SetWindowPos(controls_[rows_.at(earlier.Name)], HWND_TOP, 0, 0, 0, 0,
-                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
+    toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
+                                0, 0, hwnd_, nullptr, instance, nullptr);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(Control("LabelFilename"));
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 HWND TWin32Window::Control(const std::string& name) const {
@@ -179,7 +188,7 @@ void TWin32Window::LayOut() {
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     FitFont();
-    ShowFileName();
+    ShowFileName(shown_.FileName);
     LayOutAnchored();
 }
 
@@ -238,20 +247,42 @@ void TWin32Window::FitFont() {
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void TWin32Window::ShowFileName() {
+void TWin32Window::ShowFileName(const std::string& name) {
     // As wide as the name, up to the window's width; a longer path gives up
-    // its middle on screen and keeps its whole text.
+    // its middle, so that its start and the file's name show, and the
+    // tooltip holds it whole. Cut here, since the static control's own
+    // path ellipsis is not to be relied on.
     const HWND label = Control("LabelFilename");
-    const std::wstring name = WindowText(label);
+    const std::wstring whole = ToWide(name);
     const HDC dc = GetDC(label);
     HGDIOBJ old = SelectObject(dc, boldFont_);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
+    const auto widthOf = [dc](const std::wstring& text) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return static_cast<int>(size.cx);
+    };
     const TControlRect& r = ControlNamed("LabelFilename").Rect;
     const int room = Scaled(FormLayout::ClientWidth - 2 * r.X);
-    SetWindowPos(label, nullptr, 0, 0, std::min(static_cast<int>(size.cx), room), Scaled(r.Height),
+    std::wstring shown = whole;
+    for (std::size_t keep = whole.size(); keep > 0 && widthOf(shown) > room; --keep) {
+        std::size_t head = (keep + 1) / 2;
+        std::size_t tail = keep - head;
+        // No half of a surrogate pair on either side of the cut.
+        if (head > 0 && IS_HIGH_SURROGATE(whole[head - 1])) --head;
+        if (tail > 0 && IS_LOW_SURROGATE(whole[whole.size() - tail])) --tail;
+        shown = whole.substr(0, head) + L'\u2026' + whole.substr(whole.size() - tail);
+    }
+    const int width = widthOf(shown);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    if (WindowText(label) != shown) SetWindowTextW(label, shown.c_str());
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(label);
+    tool.lpszText = const_cast<wchar_t*>(whole.c_str());
+    SendMessageW(toolTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    SetWindowPos(label, nullptr, 0, 0, std::min(width, room), Scaled(r.Height),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(label, nullptr, TRUE);
 }
@@ -267,8 +298,8 @@ void TWin32Window::LayOutAnchored() {
     SetWindowPos(list, nullptr, Scaled(log.X), Scaled(log.Y), Scaled(log.Width), Scaled(log.Height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(list, log.Height > 0 ? SW_SHOWNA : SW_HIDE);
-    SetWindowPos(Control("EditKestraneHacked"), HWND_TOP, Scaled(status.X), Scaled(status.Y), Scaled(status.Width),
-                 Scaled(status.Height), SWP_NOACTIVATE);
+    SetWindowPos(Control("EditKestraneHacked"), nullptr, Scaled(status.X), Scaled(status.Y), Scaled(status.Width),
+                 Scaled(status.Height), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWin32Window::ShowControls(const TFormState& state) {
@@ -288,10 +319,7 @@ void TWin32Window::ShowControls(const TFormState& state) {
     SetTextIfChanged(Control("FlagEffectValue"), state.EffectValue);
     ShowWindow(Control("PanelFlags"), state.TexturePanelShown ? SW_SHOWNA : SW_HIDE);
     ShowWindow(Control("PanelEffectFlags"), state.EffectPanelShown ? SW_SHOWNA : SW_HIDE);
-    if (state.FileName != shown_.FileName) {
-        SetTextIfChanged(Control("LabelFilename"), state.FileName);
-        ShowFileName();
-    }
+    if (state.FileName != shown_.FileName) ShowFileName(state.FileName);
     EnableWindow(Control("ButtonSave"), state.SaveEnabled);
     const bool fold = state.LogUnfolded != shown_.LogUnfolded;
     shown_ = state;
@@ -381,9 +409,18 @@ bool TWin32Window::TakeShortcut(const MSG& message) {
                          : message.wParam == 'B' ? "ButtonLoadBatch"
                                                  : nullptr;
     if (!button) return false;
-    // A disabled button takes no key.
-    if (IsWindowEnabled(Control(button))) SendMessageW(Control(button), BM_CLICK, 0, 0);
+    // A disabled button takes no key. The button tells the window it was
+    // clicked, as a click would, but the focus stays where it is.
+    const HWND control = Control(button);
+    if (IsWindowEnabled(control))
+        SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(control));
     return true;
+}
+
+bool TWin32Window::TakeKeys(MSG& message) {
+    if (TakeShortcut(message)) return true;
+    return hwnd_ && IsDialogMessageW(hwnd_, &message);
 }
 
 void TWin32Window::Command(int id, int code) {

@@ -34,8 +34,15 @@ public:
     // 0xRRGGBB of the status line's background.
     std::uint32_t StatusColourRgb() const;
     const std::vector<std::string>& LogLines() const { return log_; }
+    // The dots per inch the window is laid out for.
+    int Dpi() const { return dpi_; }
+    // The tooltips: the file's label keeps the whole path there.
+    HWND ToolTips() const { return toolTips_; }
     // Ctrl+O, Ctrl+S, Ctrl+B and Ctrl+Z, for the message loop; true when taken.
     bool TakeShortcut(const MSG& message);
+    // The message loop's keys: the shortcuts, then Tab, the arrow keys,
+    // Space, Enter and Escape as in a dialog; true when taken.
+    bool TakeKeys(MSG& message);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -56,7 +63,7 @@ private:
     void LayOut();
     void FitFont();
     void LayOutAnchored();
-    void ShowFileName();
+    void ShowFileName(const std::string& name);
     void SyncStatus();
     void Command(int id, int code);
     void Drop(HDROP drop);
@@ -70,6 +77,7 @@ private:
     int dpi_ = 96;
     std::vector<HWND> controls_;  // by the table's row
     std::map<std::string, std::size_t> rows_;
+    HWND toolTips_ = nullptr;
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;
     HFONT linkFont_ = nullptr;

@@ -1,7 +1,11 @@
 // "Open...": a file's marking shown in the window, and files that fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "IffBuilder.h"
+#include "SystemFiles.h"
 #include "WindowCase.h"
 
 namespace {
@@ -206,6 +210,71 @@ void MissingOrBrokenFilesShowTheErrorAndChangeNothing(TWindowCaseRun& w) {
     for (const auto& c : cases) ExpectOpenFails(w, c.Path, c.Message);
 }
 
+// A file nobody may write is refused, with the reader's own message.
+void AReadOnlyFileIsRefusedEvenForReading(TWindowCaseRun& w) {
+    const std::string path = w.dir.Write("locked.pal", PaletteFile(0x5F, 0x30, 0x2A));
+    const TUnwritableFile lock(path);
+    if (!lock.ok()) GTEST_SKIP() << "this file system cannot make a file read-only";
+    ExpectOpenFails(w, path, "File access denied.");
+}
+
+// Each failing Open gives back what it took, so the next file still opens.
+void FortyFailingOpensLeaveRoomForTheNextFile(TWindowCaseRun& w) {
+    const std::string broken = w.dir.Write("broken.pal", TruncatedChunkFile());
+    for (int i = 0; i < 40; ++i) w.Open(broken);
+    EXPECT_EQ(w.d.TakeBoxes().size(), 40u);
+    w.Open(w.dir.Write("good.pal", PaletteFile(0x5F, 0x30, 0x2A)));
+    EXPECT_EQ(w.Status(), "Texture hack set !");
+}
+
+constexpr char Separator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+void ANameInUtf8OpensAndShowsAsItIs(TWindowCaseRun& w) {
+    const std::string name = "paleta-\xC3\xB1\xC3\xA9-\xD0\xBF\xD0\xB0\xD0\xBB.pal";
+    const std::string path = w.dir.Write(name, PaletteFile(0x5F, 0x10, 0x01));
+    w.Open(path);
+    EXPECT_EQ(w.Status(), "Texture hack set !");
+    const std::string shown = w.d.Text("LabelFilename");
+    EXPECT_EQ(shown, path);
+    EXPECT_TRUE(shown.ends_with(Separator + name)) << shown;
+}
+
+// The window cannot grow: a long path gives up its middle, so that its
+// start and the file's name show, and the whole path is kept at hand.
+void TheFileNameFitsTheWindowAndItsTooltipHoldsTheWholePath(TWindowCaseRun& w) {
+    const std::string folder = std::string(60, 'f');
+    const std::string folders = folder + Separator + folder + Separator + folder;
+    std::filesystem::create_directories(PathOfUtf8(w.dir.PathOf(folders)));
+    const struct {
+        std::string Path;
+        bool Elided;
+    } cases[] = {
+        {w.dir.Write("short.pal", PaletteFile(1, 2, 3)), false},
+        {w.dir.Write(folders + Separator + "long-name.pal", PaletteFile(1, 2, 3)), true},
+    };
+    const std::string ellipsis = "\xE2\x80\xA6";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        w.Open(c.Path);
+        EXPECT_EQ(w.d.ToolTip("LabelFilename"), c.Path);
+        const TControlRect label = w.d.Geometry("LabelFilename");
+        EXPECT_LE(label.X + label.Width, w.d.ClientArea().Width - 8);
+        EXPECT_TRUE(w.d.CaptionFits("LabelFilename")) << "the text is clipped";
+        const std::string shown = w.d.Text("LabelFilename");
+        if (!c.Elided) {
+            EXPECT_EQ(shown, c.Path);
+            continue;
+        }
+        const std::size_t cut = shown.find(ellipsis);
+        ASSERT_NE(cut, std::string::npos) << shown;
+        ASSERT_GT(cut, 0u) << shown;
+        EXPECT_TRUE(c.Path.starts_with(shown.substr(0, cut))) << shown;
+        EXPECT_TRUE(c.Path.ends_with(shown.substr(cut + ellipsis.size()))) << shown;
+        EXPECT_TRUE(shown.ends_with(Separator + std::string("long-name.pal")))
+            << "the file's own name shows: " << shown;
+    }
+}
+
 void CancellingTheDialogDoesNothing(TWindowCaseRun& w) {
     const TShownWindow before = w.State();
     w.d.NextFile(std::nullopt);
@@ -230,6 +299,11 @@ std::vector<TWindowCase> OpenCases() {
                      AColourMapTooShortForAMarkingIsSaidSoAndChangesNoControl});
     cases.push_back(
         {"MissingOrBrokenFilesShowTheErrorAndChangeNothing", MissingOrBrokenFilesShowTheErrorAndChangeNothing});
+    cases.push_back({"AReadOnlyFileIsRefusedEvenForReading", AReadOnlyFileIsRefusedEvenForReading});
+    cases.push_back({"FortyFailingOpensLeaveRoomForTheNextFile", FortyFailingOpensLeaveRoomForTheNextFile});
+    cases.push_back({"ANameInUtf8OpensAndShowsAsItIs", ANameInUtf8OpensAndShowsAsItIs});
+    cases.push_back({"TheFileNameFitsTheWindowAndItsTooltipHoldsTheWholePath",
+                     TheFileNameFitsTheWindowAndItsTooltipHoldsTheWholePath});
     cases.push_back({"CancellingTheDialogDoesNothing", CancellingTheDialogDoesNothing});
     return cases;
 }

@@ -41,7 +41,7 @@ TShownWindow TWindowCaseRun::WithError(TShownWindow state, const std::string& er
 
 std::vector<TWindowCase> WindowCases() {
     std::vector<TWindowCase> cases;
-    for (auto part : {PanelCases, OpenCases, SaveCases, BatchWindowCases, StatusCases}) {
+    for (auto part : {LayoutCases, PanelCases, OpenCases, SaveCases, BatchWindowCases, StatusCases}) {
         std::vector<TWindowCase> more = part();
         cases.insert(cases.end(), more.begin(), more.end());
     }

@@ -68,6 +68,7 @@ std::vector<TWindowCase> SaveCases();
 std::vector<TWindowCase> BatchWindowCases();
 std::vector<TWindowCase> PanelCases();
 std::vector<TWindowCase> StatusCases();
+std::vector<TWindowCase> LayoutCases();
 
 void PrintTo(const TShownWindow& state, std::ostream* os);
 inline void PrintTo(const TWindowCase& c, std::ostream* os) { *os << c.Name; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "form/ControlTable.h"
 #include "form/FormState.h"
 #include "operations/Report.h"
 
@@ -41,4 +42,22 @@ public:
     virtual std::uint32_t ButtonFaceColour() const = 0;
     // The boxes shown since the last call.
     virtual std::vector<TShownBox> TakeBoxes() = 0;
+
+    virtual std::string Title() const = 0;
+    // The window has an icon of its own, not the system's default.
+    virtual bool HasIcon() const = 0;
+    // The client area, and a control's place in its parent's, in pixels at
+    // 100 % scaling.
+    virtual TControlRect ClientArea() const = 0;
+    virtual TControlRect Geometry(const std::string& control) const = 0;
+    // The parent's name in the control table; empty for the window itself.
+    virtual std::string Parent(const std::string& control) const = 0;
+    // The window's controls in the order Tab walks through them, starting
+    // after the window itself; those that take no focus now are listed too.
+    virtual std::vector<std::string> TabChain() const = 0;
+    virtual bool ReadOnly(const std::string& control) const = 0;
+    // Where the window keeps the whole of a text it shows shortened.
+    virtual std::string ToolTip(const std::string& control) const = 0;
+    // The caption is drawn whole inside the control, in the control's font.
+    virtual bool CaptionFits(const std::string& control) const = 0;
 };

@@ -166,6 +166,15 @@ TEST_F(FormTest, TheGuardShowsWhatEndsAHandlerInTheErrorBoxAndGoesOn) {
     EXPECT_EQ(view.OperationsEnded, 3);
 }
 
+TEST_F(FormTest, AnErrorBoxThatCannotBeShownStillEndsTheOperation) {
+    view.FailingBoxes = 1;
+    EXPECT_THROW(Open(dir.PathOf("missing.pal")), std::runtime_error);
+    EXPECT_FALSE(form.OperationRunning());
+    Open(dir.Write("texture.pal", PaletteFile(0x5F, 0x30, 0x2A)));
+    EXPECT_EQ(view.Shown.StatusText, "Texture hack set !");
+    EXPECT_TRUE(view.Boxes.empty());
+}
+
 TEST_F(FormTest, AnActionChosenShowsItsPanelAndRechoosingItRunsNothing) {
     form.ActionClick(faEffectFlags);
     EXPECT_FALSE(view.Shown.TexturePanelShown);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +39,13 @@ public:
         Picks.pop_front();
         return next;
     }
-    void ShowBox(const TFormBox& box) override { Boxes.push_back(box); }
+    void ShowBox(const TFormBox& box) override {
+        if (FailingBoxes > 0) {
+            --FailingBoxes;
+            throw std::runtime_error("The box could not be shown");
+        }
+        Boxes.push_back(box);
+    }
     bool AskYesNo(const TFormBox& box) override {
         Questions.push_back(box);
         if (WhileAsking) WhileAsking();
@@ -64,6 +71,7 @@ public:
     std::vector<TFormState> Paints;  // what each paint showed
     std::function<void()> WhilePainting;
     std::function<void()> WhilePicking;  // runs as if while the dialog is shown
+    int FailingBoxes = 0;                // so many boxes raise instead of showing
     int OperationsEnded = 0;
     int Closes = 0;
 };

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "WindowDriver.h"
 #include "win32/Win32Window.h"
@@ -12,12 +14,22 @@
 class TScriptedDialogs : public TWin32Dialogs {
 public:
     std::optional<std::string> PickFile(HWND) override {
+        if (WhilePicking) WhilePicking();
         if (Script.empty()) return std::nullopt;
         std::optional<std::string> next = Script.front();
         Script.pop_front();
         return next;
     }
-    void ShowBox(HWND, const TFormBox& box) override { Shown.push_back(box); }
+    void ShowBox(HWND, const TFormBox& box) override {
+        // A fault a test asks for: the next boxes cannot be shown.
+        if (FailingBoxes > 0) {
+            --FailingBoxes;
+            throw std::runtime_error("The box could not be shown");
+        }
+        Shown.push_back(box);
+    }
+    int FailingBoxes = 0;
+    std::function<void()> WhilePicking;  // runs as if while the dialog is shown
     bool AskYesNo(HWND, const TFormBox& box) override {
         Asked.push_back(box);
         if (Answers.empty()) return false;
@@ -51,13 +63,28 @@ public:
     std::uint32_t StatusColour() const override { return window_->StatusColourRgb(); }
     std::uint32_t ButtonFaceColour() const override;
     std::vector<TShownBox> TakeBoxes() override;
+    std::string Title() const override;
+    bool HasIcon() const override;
+    TControlRect ClientArea() const override;
+    TControlRect Geometry(const std::string& control) const override;
+    std::string Parent(const std::string& control) const override;
+    std::vector<std::string> TabChain() const override;
+    bool ReadOnly(const std::string& control) const override;
+    std::string ToolTip(const std::string& control) const override;
+    bool CaptionFits(const std::string& control) const override;
 
     bool BoxesLeft() const { return !dialogs_->Shown.empty(); }
     TWin32Window& Window() { return *window_; }
     TScriptedDialogs& Dialogs() { return *dialogs_; }
+    // As Windows tells the window that its monitor's scale changed.
+    void ChangeDpi(int dpi);
+
+    HWND Control(const std::string& name) const;
+    // The table's name of a control the window made; empty for any other.
+    std::string NameOf(HWND hwnd) const;
 
 private:
-    HWND Control(const std::string& name) const;
+    int Unscaled(int pixels) const { return MulDiv(pixels, 96, window_->Dpi()); }
 
     TScriptedDialogs* dialogs_ = nullptr;
     std::unique_ptr<TWin32Window> window_;

@@ -1,5 +1,6 @@
-// The window as it starts: its controls, their places and captions, the tab
-// order, the panel rule and the "Show details" fold.
+// The window as it starts, as only the Qt window shows it: its widgets'
+// classes, the font, the icon's pixels and the outer height; the rest of the
+// layout is in the window cases (tests/cases).
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -13,7 +14,6 @@
 
 #include "IffBuilder.h"
 #include "WindowFixture.h"
-#include "window/WindowFont.h"
 
 namespace {
 
@@ -78,36 +78,14 @@ TEST_F(WindowTest, EveryControlHasItsKindParentPlaceAndCaption) {
     }
 }
 
-TEST_F(WindowTest, NoCaptionIsClippedInTheWindowsFont) {
-    EXPECT_EQ(form->font().pixelSize(), 11);
-    for (const TControlEntry& row : ControlTable()) Control<QWidget>(row.Name.c_str());
-    for (const QWidget* widget : form->findChildren<QWidget*>()) {
-        if (CaptionOf(widget).isEmpty() || qobject_cast<const QLineEdit*>(widget)) continue;
-        EXPECT_TRUE(CaptionFits(*widget))
-            << widget->objectName().toStdString() << " clips \"" << CaptionOf(widget).toStdString() << "\"";
-    }
-}
+// Every caption fits: a window case. The font it fits in is the Windows one.
+TEST_F(WindowTest, TheFontIsElevenPixelsAsOnWindows) { EXPECT_EQ(form->font().pixelSize(), 11); }
 
-TEST_F(WindowTest, StartsCompactWithTheTexturePanelAndNothingOpened) {
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Palette flags"));
+// The start state is a window case; what only this window counts is here.
+TEST_F(WindowTest, TheUserCannotResizeItAndItsOuterHeightCountsTheFrame) {
     EXPECT_EQ(form->size(), QSize(388, 296));
     EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the user cannot resize it";
     EXPECT_EQ(form->OuterHeight(), 325);
-
-    EXPECT_EQ(form->Action(), TFlagAction::faTextureFlags);
-    EXPECT_TRUE(Shown("PanelFlags"));
-    EXPECT_FALSE(Shown("PanelEffectFlags"));
-    EXPECT_FALSE(Shown("ListKestraneHacked"));
-    const TWindowState state = State();
-    EXPECT_EQ(state.Flags, std::vector<bool>(8, false));
-    EXPECT_EQ(state.FlagValue, QString());
-    EXPECT_EQ(state.FlagEffectValue, QString());
-    EXPECT_EQ(state.FileName, QString());
-    EXPECT_FALSE(state.SaveEnabled);
-    EXPECT_EQ(state.Status, QString());
-    EXPECT_EQ(state.StatusColour, form->palette().color(QPalette::Button).rgb());
-    EXPECT_EQ(state.LogItems, 0);
-    EXPECT_TRUE(Edit("EditKestraneHacked")->isReadOnly());
 }
 
 TEST_F(WindowTest, TheWindowShowsTheProgramsIcon) {
@@ -121,57 +99,13 @@ TEST_F(WindowTest, TheWindowShowsTheProgramsIcon) {
     }
 }
 
-TEST_F(WindowTest, TabOrderFollowsTheLayout) {
-    const QStringList expected{"ButtonOpen",
-                               "EditKestraneHacked",
-                               "ButtonSave",
-                               "RadioGroup1",
-                               "ChoiceFlags",
-                               "ChoiceHiRes",
-                               "PanelFlags",
-                               "Flag1",
-                               "Flag2",
-                               "Flag3",
-                               "Flag4",
-                               "FlagValue",
-                               "ButtonLoadBatch",
-                               "ChoiceEffectFlags",
-                               "PanelEffectFlags",
-                               "Flag2D_1",
-                               "Flag2D_2",
-                               "Flag2D_3",
-                               "Flag2D_4",
-                               "FlagEffectValue",
-                               "ListKestraneHacked"};
-    for (const QString& name : expected) Control<QWidget>(name.toLatin1().constData());
-    QStringList chain;
-    QWidget* start = Control<QWidget>("ButtonOpen");
-    QWidget* widget = start;
-    do {
-        if (expected.contains(widget->objectName())) chain << widget->objectName();
-        widget = widget->nextInFocusChain();
-    } while (widget != start);
-    EXPECT_EQ(chain, expected);
-}
-
-TEST_F(WindowTest, ShowDetailsUnfoldsTheLogAndFoldsItAgain) {
+// The fold's places are a window case; its outer height is this window's.
+TEST_F(WindowTest, ShowDetailsGrowsTheOuterHeightAndFoldingShrinksIt) {
     auto* label = Control<QLabel>("LabelLog");
-    auto* log = Control<QAbstractItemView>("ListKestraneHacked");
-    auto* status = Edit("EditKestraneHacked");
-
     QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_EQ(form->OuterHeight(), 450);
-    EXPECT_EQ(form->height(), 421);
-    EXPECT_TRUE(log->isVisible());
-    EXPECT_EQ(log->geometry(), QRect(8, 272, 369, 125));
-    EXPECT_EQ(status->geometry(), QRect(8, 393, 370, 21));
-    EXPECT_EQ(label->geometry(), QRect(8, 253, 73, 13));
-    EXPECT_EQ(label->text(), QStringLiteral("Show details"));
-
     QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_EQ(form->OuterHeight(), 325);
-    EXPECT_FALSE(log->isVisible());
-    EXPECT_EQ(status->geometry(), QRect(8, 268, 370, 21));
 }
 
 // The first paint needs neither the hidden effect panel nor the log's view.

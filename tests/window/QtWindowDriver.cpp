@@ -9,6 +9,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <set>
+
+#include "window/ClickableLabel.h"
+#include "window/WindowFont.h"
 
 TQtWindowDriver::TQtWindowDriver() {
     auto recording = std::make_unique<TRecordingMessageBoxes>();
@@ -30,6 +35,10 @@ QWidget* TQtWindowDriver::Control(const std::string& name) const {
 void TQtWindowDriver::Click(const std::string& control) {
     if (auto* button = qobject_cast<QAbstractButton*>(Control(control))) {
         button->click();
+        return;
+    }
+    if (auto* label = qobject_cast<TClickableLabel*>(Control(control))) {
+        QTest::mouseClick(label, Qt::LeftButton);
         return;
     }
     throw std::invalid_argument(control + " cannot be clicked");
@@ -96,3 +105,40 @@ std::vector<TShownBox> TQtWindowDriver::TakeBoxes() {
     }
     return shown;
 }
+
+std::string TQtWindowDriver::Title() const { return form_->windowTitle().toStdString(); }
+
+bool TQtWindowDriver::HasIcon() const { return !form_->windowIcon().isNull(); }
+
+TControlRect TQtWindowDriver::ClientArea() const { return {0, 0, form_->width(), form_->height()}; }
+
+TControlRect TQtWindowDriver::Geometry(const std::string& control) const {
+    const QRect r = Control(control)->geometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+std::string TQtWindowDriver::Parent(const std::string& control) const {
+    const QWidget* parent = Control(control)->parentWidget();
+    return parent == form_.get() ? std::string() : parent->objectName().toStdString();
+}
+
+std::vector<std::string> TQtWindowDriver::TabChain() const {
+    std::set<std::string> names;
+    for (const TControlEntry& entry : ControlTable()) names.insert(entry.Name);
+    // Controls made on first use join the chain where they belong once made.
+    for (const std::string& name : names) Control(name);
+    std::vector<std::string> chain;
+    for (QWidget* widget = form_->nextInFocusChain(); widget != form_.get(); widget = widget->nextInFocusChain())
+        if (names.count(widget->objectName().toStdString())) chain.push_back(widget->objectName().toStdString());
+    return chain;
+}
+
+bool TQtWindowDriver::ReadOnly(const std::string& control) const {
+    return qobject_cast<const QLineEdit*>(Control(control))->isReadOnly();
+}
+
+std::string TQtWindowDriver::ToolTip(const std::string& control) const {
+    return Control(control)->toolTip().toStdString();
+}
+
+bool TQtWindowDriver::CaptionFits(const std::string& control) const { return ::CaptionFits(*Control(control)); }

@@ -27,6 +27,15 @@ public:
     std::uint32_t StatusColour() const override;
     std::uint32_t ButtonFaceColour() const override;
     std::vector<TShownBox> TakeBoxes() override;
+    std::string Title() const override;
+    bool HasIcon() const override;
+    TControlRect ClientArea() const override;
+    TControlRect Geometry(const std::string& control) const override;
+    std::string Parent(const std::string& control) const override;
+    std::vector<std::string> TabChain() const override;
+    bool ReadOnly(const std::string& control) const override;
+    std::string ToolTip(const std::string& control) const override;
+    bool CaptionFits(const std::string& control) const override;
 
     bool BoxesLeft() const { return !boxes_->Shown.empty(); }
 
