@@ -37,6 +37,9 @@ fail() {
 }
 wine_run="$PWD/cmake/wine-run.sh"
 win() { bash "$wine_run" "$prefix" "$@"; }
+# An installer or uninstaller that never ends (a box no one answers) fails
+# the check in place of hanging it; the prefix's processes end with it.
+bounded() { timeout --kill-after=10 300 "$@"; }
 # C:\X\Y as this machine names it.
 unix_path() {
   local p=${1#C:\\}
@@ -98,7 +101,7 @@ check_marked() {
 install_into() {
   local folder=$1
   shift
-  win "$setup" /S "$@" || fail "the installer failed (options $*)"
+  bounded bash "$wine_run" "$prefix" "$setup" /S "$@" || fail "the installer failed or did not end (options $*)"
   local dir
   dir=$(unix_path "$folder")
   [ -d "$dir" ] || fail "nothing installed in $folder"
@@ -129,8 +132,8 @@ uninstall() {
   local quiet program
   quiet=$(reg_value "$uninstall_key" QuietUninstallString) || fail "no QuietUninstallString"
   program=$(sed -n 's/^"\(.*\)" \/S$/\1/p' <<<"$quiet")
-  win "$program" /S || fail "the uninstaller failed"
-  "$wineserver" -w
+  bounded bash "$wine_run" "$prefix" "$program" /S || fail "the uninstaller failed or did not end"
+  bounded "$wineserver" -w || fail "the uninstaller's copy did not end"
 }
 
 win cmd /c exit
@@ -141,7 +144,7 @@ path_before=$(reg_value "$environment_key" Path)
 # Taken as the uninstall leaves the prefix, every process ended: a running
 # session holds volatile keys of Wine's own (the display's) that a new one
 # makes afresh.
-"$wineserver" -w
+bounded "$wineserver" -w || fail "Wine's processes did not end"
 snapshot before
 
 # By default: under Program Files, PATH as it was.
@@ -175,7 +178,9 @@ echo "Installed silently into $folder with /PATH; the window and the command lin
 
 # A PATH the installer cannot read whole is left as it was; so are a folder
 # it finds there already, empty, and its parent with a file of the user's.
-long_path="$path_before;C:\\$(printf 'x%.0s' {1..1000})"
+long_path="$path_before;C:\\"
+long_path+=$(printf "%$((1010 - ${#long_path}))s" '' | tr ' ' x)  # read whole, but no room for the folder
+[ ${#long_path} -eq 1010 ] || fail "the long PATH is ${#long_path} characters"
 set_path "$long_path"
 mkdir -p "$(unix_path "$folder")"
 echo mine >"$(unix_path 'C:\Tools\mine.txt')"
