@@ -21,6 +21,12 @@ zip="$PWD/$out/palette-flags-$version-windows-x64.zip"
 setup="$PWD/$out/palette-flags-$version-setup.exe"
 stage="$PWD/$out/release/palette-flags-$version"
 
+# The release holds the programs as built and the palettes byte for byte.
+for f in "$out/app-win32/palette-flags.exe" "$out/cli/palette-flags-cli.exe" examples/*.pal; do
+  case $f in examples/*) copy="$stage/$f" ;; *) copy="$stage/$(basename "$f")" ;; esac
+  cmp -s "$f" "$copy" || { echo "check-windows-release: the release's $(basename "$f") is not $f" >&2; exit 1; }
+done
+
 prefix="$PWD/$out/release-prefix"
 export WINEPREFIX="$prefix"
 # No desktop entries in the home folder for the Start-menu shortcut.
