@@ -6,7 +6,8 @@
 #   package  run adds the Debian packaging tools
 #   windows  the cross build for Windows and Wine to test it: MinGW-w64,
 #            GoogleTest's sources, the command line's header-only libraries,
-#            and the desktop file validators that configuring with tests asks for
+#            the desktop file validators that configuring with tests asks for,
+#            and NSIS, zip and unzip for the release's installer and zip
 #   ci       everything: test, package and windows, clang, libFuzzer and clang-format
 # With no set, ci. --list prints the set's packages and installs nothing.
 set -euo pipefail
@@ -24,8 +25,9 @@ run=(g++ cmake make pkg-config qt6-base-dev fonts-dejavu-core libcli11-dev nlohm
 test=("${run[@]}" libgtest-dev libgmock-dev desktop-file-utils appstream bash-completion)
 package=("${run[@]}" dpkg-dev file lintian)
 windows=(cmake make g++-mingw-w64-x86-64-posix wine64 libgtest-dev libcli11-dev nlohmann-json3-dev desktop-file-utils
-  appstream)
-ci=("${test[@]}" dpkg-dev file lintian clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64)
+  appstream nsis zip unzip)
+ci=("${test[@]}" dpkg-dev file lintian clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 nsis zip
+  unzip)
 
 case "$set_name" in
   run) packages=("${run[@]}") ;;
