@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "BenchFiles.h"
-#include "SaveJobs.h"
-#include "Spawn.h"
+#include "bench/BenchFiles.h"
+#include "bench/SaveJobs.h"
+#include "bench/Spawn.h"
 #include "iff/IffReader.h"
 #include "operations/MarkingOps.h"
 

@@ -1,4 +1,4 @@
-#include "FirstPaint.h"
+#include "bench/FirstPaint.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <cstring>
 
-#include "FirstPaint.h"
+#include "bench/FirstPaint.h"
 
 int main(int argc, char* argv[]) {
     const bool withLabel = argc > 1 && std::strcmp(argv[1], "--label") == 0;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Spawn.h"
+#include "bench/Spawn.h"
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {

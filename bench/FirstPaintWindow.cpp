@@ -1,7 +1,7 @@
 // The program's start as app/main.cpp makes it, up to its first painted window.
 #include <QApplication>
 
-#include "FirstPaint.h"
+#include "bench/FirstPaint.h"
 #include "window/ProgramIdentity.h"
 #include "window/TForm1.h"
 

@@ -1,4 +1,4 @@
-#include "LogMemory.h"
+#include "bench/LogMemory.h"
 
 #include <unistd.h>
 

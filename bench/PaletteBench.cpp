@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "BenchFiles.h"
-#include "LogMemory.h"
-#include "SaveJobs.h"
-#include "ScanJob.h"
-#include "Spawn.h"
+#include "bench/BenchFiles.h"
+#include "bench/LogMemory.h"
+#include "bench/SaveJobs.h"
+#include "bench/ScanJob.h"
+#include "bench/Spawn.h"
 #include "iff/IffReader.h"
 #include "operations/BatchFile.h"
 #include "window/TForm1.h"

@@ -1,4 +1,4 @@
-#include "SaveJobs.h"
+#include "bench/SaveJobs.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "BenchFiles.h"
+#include "bench/BenchFiles.h"
 #include "operations/MarkingOps.h"
 
 long ReaderSaves(const std::vector<std::string>& files) {

@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchFiles.h"
-#include "SaveJobs.h"
-#include "ScanJob.h"
-#include "Spawn.h"
+#include "bench/BenchFiles.h"
+#include "bench/SaveJobs.h"
+#include "bench/ScanJob.h"
+#include "bench/Spawn.h"
 #include "iff/IffReader.h"
 
 namespace {

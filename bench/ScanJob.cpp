@@ -1,4 +1,4 @@
-#include "ScanJob.h"
+#include "bench/ScanJob.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "BenchFiles.h"
-#include "Spawn.h"
+#include "bench/BenchFiles.h"
+#include "bench/Spawn.h"
 #include "iff/IffReader.h"
 
 long ReaderScan(const std::string& path) {

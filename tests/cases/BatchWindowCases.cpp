@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "BatchCases.h"
-#include "IffBuilder.h"
-#include "WindowCase.h"
+#include "tests/cases/WindowCase.h"
+#include "tests/support/BatchCases.h"
+#include "tests/support/IffBuilder.h"
 
 namespace {
 

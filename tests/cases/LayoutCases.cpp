@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "WindowCase.h"
+#include "tests/cases/WindowCase.h"
 
 namespace {
 

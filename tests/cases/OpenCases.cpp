@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "IffBuilder.h"
-#include "SystemFiles.h"
-#include "WindowCase.h"
+#include "tests/cases/WindowCase.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/SystemFiles.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // button or code checks it.
 #include <gtest/gtest.h>
 
-#include "WindowCase.h"
+#include "tests/cases/WindowCase.h"
 
 namespace {
 

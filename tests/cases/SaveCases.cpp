@@ -1,8 +1,8 @@
 // "Save": the value field's checks and the bytes the window's controls ask for.
 #include <gtest/gtest.h>
 
-#include "IffBuilder.h"
-#include "WindowCase.h"
+#include "tests/cases/WindowCase.h"
+#include "tests/support/IffBuilder.h"
 
 namespace {
 

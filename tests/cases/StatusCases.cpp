@@ -2,8 +2,8 @@
 // handler ends with.
 #include <gtest/gtest.h>
 
-#include "IffBuilder.h"
-#include "WindowCase.h"
+#include "tests/cases/WindowCase.h"
+#include "tests/support/IffBuilder.h"
 
 namespace {
 

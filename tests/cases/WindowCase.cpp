@@ -1,6 +1,6 @@
-#include "WindowCase.h"
+#include "tests/cases/WindowCase.h"
 
-#include "BatchCases.h"
+#include "tests/support/BatchCases.h"
 
 void TWindowCaseRun::Choose(const std::string& path, const std::string& button) {
     d.NextFile(path);

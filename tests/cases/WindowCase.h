@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
-#include "WindowDriver.h"
 #include "operations/Action.h"
+#include "tests/cases/WindowDriver.h"
+#include "tests/support/TempDir.h"
 
 // What a failing operation must leave as it was.
 struct TShownWindow {

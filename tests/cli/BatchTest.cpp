@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <regex>
 
-#include "BatchCases.h"
-#include "CliRun.h"
-#include "Fixtures.h"
-#include "TempDir.h"
+#include "tests/cli/CliRun.h"
+#include "tests/cli/Fixtures.h"
+#include "tests/support/BatchCases.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CliRun.h"
+#include "tests/cli/CliRun.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -25,7 +25,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <regex>
 #include <set>
 
-#include "CliRun.h"
-#include "TempDir.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

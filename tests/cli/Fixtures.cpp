@@ -1,9 +1,9 @@
-#include "Fixtures.h"
+#include "tests/cli/Fixtures.h"
 
 #include <cstdio>
 #include <stdexcept>
 
-#include "IffBuilder.h"
+#include "tests/support/IffBuilder.h"
 
 namespace {
 

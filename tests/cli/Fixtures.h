@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "CliRun.h"
-#include "TempDir.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/TempDir.h"
 
 struct TFixture {
     std::string Name;

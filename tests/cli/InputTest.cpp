@@ -7,8 +7,8 @@
 #include <windows.h>
 #endif
 
-#include "CliRun.h"
-#include "Fixtures.h"
+#include "tests/cli/CliRun.h"
+#include "tests/cli/Fixtures.h"
 
 namespace {
 

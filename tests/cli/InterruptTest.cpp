@@ -11,9 +11,9 @@
 #include <signal.h>
 #endif
 
-#include "CliRun.h"
-#include "IffBuilder.h"
-#include "TempDir.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

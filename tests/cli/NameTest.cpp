@@ -3,9 +3,9 @@
 // with C escapes; JSON keeps the bytes of a name that is not UTF-8.
 #include <gtest/gtest.h>
 
-#include "CliRun.h"
-#include "Fixtures.h"
-#include "TempDir.h"
+#include "tests/cli/CliRun.h"
+#include "tests/cli/Fixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

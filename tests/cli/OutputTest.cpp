@@ -3,9 +3,9 @@
 // is whole, marked or as it was.
 #include <gtest/gtest.h>
 
-#include "CliRun.h"
-#include "Fixtures.h"
-#include "TempDir.h"
+#include "tests/cli/CliRun.h"
+#include "tests/cli/Fixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

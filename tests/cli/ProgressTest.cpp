@@ -2,8 +2,8 @@
 // files' lines, and nothing when standard error is not a terminal.
 #include <gtest/gtest.h>
 
-#include "CliRun.h"
-#include "Fixtures.h"
+#include "tests/cli/CliRun.h"
+#include "tests/cli/Fixtures.h"
 
 namespace {
 

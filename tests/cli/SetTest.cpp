@@ -5,8 +5,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "CliRun.h"
-#include "Fixtures.h"
+#include "tests/cli/CliRun.h"
+#include "tests/cli/Fixtures.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "CliRun.h"
-#include "Fixtures.h"
-#include "SystemFiles.h"
-#include "TempDir.h"
+#include "tests/cli/CliRun.h"
+#include "tests/cli/Fixtures.h"
+#include "tests/support/SystemFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
-#include "IffBuilder.h"
-#include "StateHome.h"
-#include "TempDir.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/StateHome.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // where the help is, and nothing read or written. Help and version.
 #include <gtest/gtest.h>
 
-#include "CliRun.h"
-#include "Fixtures.h"
+#include "tests/cli/CliRun.h"
+#include "tests/cli/Fixtures.h"
 
 namespace {
 

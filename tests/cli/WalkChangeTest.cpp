@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "IffBuilder.h"
-#include "TempDir.h"
 #include "cli/Commands.h"
 #include "iff/FileLayer.h"
 #include "iff/IffReader.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <filesystem>
 
-#include "CliRun.h"
-#include "Fixtures.h"
-#include "TempDir.h"
+#include "tests/cli/CliRun.h"
+#include "tests/cli/Fixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

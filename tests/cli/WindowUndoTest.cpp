@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "../form/RecordingView.h"
-#include "CliRun.h"
-#include "IffBuilder.h"
-#include "StateHome.h"
-#include "TempDir.h"
 #include "form/Form.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/StateHome.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "FaultSupport.h"
-#include "IffBuilder.h"
 #include "iff/IffReader.h"
 #include "operations/BatchFile.h"
 #include "operations/FirstMap.h"
 #include "operations/MarkingOps.h"
+#include "tests/faults/FaultSupport.h"
+#include "tests/support/IffBuilder.h"
 
 namespace {
 

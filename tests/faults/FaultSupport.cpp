@@ -1,4 +1,4 @@
-#include "FaultSupport.h"
+#include "tests/faults/FaultSupport.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -15,8 +15,8 @@
 #include <mutex>
 #include <thread>
 
-#include "IffBuilder.h"
 #include "iff/IffReader.h"
+#include "tests/support/IffBuilder.h"
 
 TNodeState StateOf(const std::string& path) {
     TNodeState state;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "SystemFiles.h"
-#include "TempDir.h"
 #include "iff/FileLayer.h"
+#include "tests/support/SystemFiles.h"
+#include "tests/support/TempDir.h"
 
 // Everything a failed operation must leave as it was: whether the name
 // denotes anything, what kind of thing, its size and, for a file, its bytes;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "FaultSupport.h"
-#include "IffBuilder.h"
 #include "iff/IffReader.h"
 #include "operations/MarkingOps.h"
+#include "tests/faults/FaultSupport.h"
+#include "tests/support/IffBuilder.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "FaultSupport.h"
-#include "IffBuilder.h"
 #include "iff/IffReader.h"
 #include "operations/FirstMap.h"
 #include "operations/MarkingOps.h"
+#include "tests/faults/FaultSupport.h"
+#include "tests/support/IffBuilder.h"
 
 namespace {
 

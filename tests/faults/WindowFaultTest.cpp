@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "FaultSupport.h"
-#include "IffBuilder.h"
-#include "WindowSeams.h"
+#include "tests/faults/FaultSupport.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/window/WindowSeams.h"
 #include "window/TForm1.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "BatchCases.h"
-#include "IffBuilder.h"
-#include "RecordingView.h"
-#include "TempDir.h"
 #include "form/ErrorText.h"
 #include "form/ProgramIdentity.h"
 #include "operations/StopRequest.h"
+#include "tests/form/RecordingView.h"
+#include "tests/support/BatchCases.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "BatchCases.h"
-#include "IffBuilder.h"
-#include "RecordingView.h"
-#include "StateHome.h"
-#include "TempDir.h"
 #include "form/Form.h"
 #include "operations/UndoJournal.h"
 #include "operations/UndoRun.h"
+#include "tests/form/RecordingView.h"
+#include "tests/support/BatchCases.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/StateHome.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <typeinfo>
 
-#include "ScanModel.h"
 #include "iff/IffReader.h"
 #include "marking/PaletteMark.h"
 #include "operations/FirstMap.h"
 #include "operations/MarkingOps.h"
+#include "tests/fuzz/ScanModel.h"
 
 namespace {
 

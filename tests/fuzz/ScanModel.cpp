@@ -1,4 +1,4 @@
-#include "ScanModel.h"
+#include "tests/fuzz/ScanModel.h"
 
 #include <cstdio>
 #include <cstring>

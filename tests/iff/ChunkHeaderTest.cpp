@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "IffBuilder.h"
 #include "iff/IffReader.h"
+#include "tests/support/IffBuilder.h"
 
 namespace {
 

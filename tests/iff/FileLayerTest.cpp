@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "IffBuilder.h"
-#include "SystemFiles.h"
-#include "TempDir.h"
 #include "iff/IffReader.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/SystemFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

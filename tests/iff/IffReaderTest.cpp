@@ -11,9 +11,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "IffBuilder.h"
-#include "SystemFiles.h"
-#include "TempDir.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/SystemFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "iff/FileLayer.h"
 #include "operations/BatchFile.h"
+#include "tests/support/TempDir.h"
 
 static void PrintTo(const TBatchRecord& r, std::ostream* os) {
     *os << "{" << r.Flags << ", " << r.Value << ", \"" << r.RawName << "\"}";

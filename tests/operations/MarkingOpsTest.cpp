@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "IffBuilder.h"
-#include "OpsTestSupport.h"
-#include "SystemFiles.h"
-#include "TempDir.h"
 #include "iff/FileLayer.h"
 #include "iff/IffReader.h"
 #include "operations/FirstMap.h"
 #include "operations/IntegerText.h"
 #include "operations/MarkingOps.h"
+#include "tests/operations/OpsTestSupport.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/SystemFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "IffBuilder.h"
-#include "OpsTestSupport.h"
-#include "SystemFiles.h"
-#include "TempDir.h"
 #include "iff/FileLayer.h"
 #include "iff/IffReader.h"
 #include "operations/BatchFile.h"
@@ -18,6 +14,10 @@
 #include "operations/MarkingOps.h"
 #include "operations/StopRequest.h"
 #include "operations/UndoJournal.h"
+#include "tests/operations/OpsTestSupport.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/SystemFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

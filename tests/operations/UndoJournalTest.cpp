@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "IffBuilder.h"
-#include "TempDir.h"
 #include "iff/FileLayer.h"
 #include "iff/IffReader.h"
 #include "operations/BatchFile.h"
 #include "operations/UndoJournal.h"
 #include "operations/UndoRun.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

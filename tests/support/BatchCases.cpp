@@ -1,6 +1,6 @@
-#include "BatchCases.h"
+#include "tests/support/BatchCases.h"
 
-#include "IffBuilder.h"
+#include "tests/support/IffBuilder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "IffBuilder.h"
+#include "tests/support/IffBuilder.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 IffBuilder& IffBuilder::Long(std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(static_cast<char>((v >> shift) & 0xFF));

@@ -2,7 +2,7 @@
 // journals the window writes (StateHome.h).
 #include <gtest/gtest.h>
 
-#include "StateHome.h"
+#include "tests/support/StateHome.h"
 
 int main(int argc, char* argv[]) {
     const TPrivateStateHome state;

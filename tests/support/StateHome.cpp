@@ -1,4 +1,4 @@
-#include "StateHome.h"
+#include "tests/support/StateHome.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "SystemFiles.h"
+#include "tests/support/SystemFiles.h"
 
 #include <filesystem>
 #include <iterator>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #endif
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #ifdef _WIN32
 

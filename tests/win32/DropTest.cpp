@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "IffBuilder.h"
-#include "TempDir.h"
-#include "Win32WindowDriver.h"
 #include "operations/Messages.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/win32/Win32WindowDriver.h"
 #include "win32/WideText.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // window goes on.
 #include <gtest/gtest.h>
 
-#include "IffBuilder.h"
-#include "TempDir.h"
-#include "Win32WindowDriver.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/win32/Win32WindowDriver.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "IffBuilder.h"
-#include "TempDir.h"
-#include "Win32WindowDriver.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/win32/Win32WindowDriver.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "Win32WindowDriver.h"
+#include "tests/win32/Win32WindowDriver.h"
 #include "win32/WideText.h"
 
 namespace {

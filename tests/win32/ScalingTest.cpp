@@ -3,7 +3,7 @@
 // puts it.
 #include <gtest/gtest.h>
 
-#include "Win32WindowDriver.h"
+#include "tests/win32/Win32WindowDriver.h"
 
 namespace {
 

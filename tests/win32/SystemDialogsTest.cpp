@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "IffBuilder.h"
-#include "StateHome.h"
-#include "TempDir.h"
-#include "Win32WindowDriver.h"
 #include "operations/Messages.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/StateHome.h"
+#include "tests/support/TempDir.h"
+#include "tests/win32/Win32WindowDriver.h"
 #include "win32/WideText.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Ctrl+Z on the Win32 window: the last batch taken back after the Yes/No box.
 #include <gtest/gtest.h>
 
-#include "IffBuilder.h"
-#include "StateHome.h"
-#include "TempDir.h"
-#include "Win32WindowDriver.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/StateHome.h"
+#include "tests/support/TempDir.h"
+#include "tests/win32/Win32WindowDriver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Win32WindowDriver.h"
+#include "tests/win32/Win32WindowDriver.h"
 
 #include <commctrl.h>
 

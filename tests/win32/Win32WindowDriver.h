@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "WindowDriver.h"
+#include "tests/cases/WindowDriver.h"
 #include "win32/Win32Window.h"
 
 class TScriptedDialogs : public TWin32Dialogs {

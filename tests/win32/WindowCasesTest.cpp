@@ -1,8 +1,8 @@
 // The window cases every front end shares, run on the Win32 window.
 #include <gtest/gtest.h>
 
-#include "Win32WindowDriver.h"
-#include "WindowCase.h"
+#include "tests/cases/WindowCase.h"
+#include "tests/win32/Win32WindowDriver.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "IffBuilder.h"
-#include "WindowFixture.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/window/WindowFixture.h"
 
 namespace {
 

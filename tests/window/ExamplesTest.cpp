@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "WindowFixture.h"
 #include "operations/FirstMap.h"
 #include "operations/MarkingOps.h"
+#include "tests/window/WindowFixture.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "IffBuilder.h"
-#include "WindowFixture.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/window/WindowFixture.h"
 
 namespace {
 

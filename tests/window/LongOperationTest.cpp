@@ -11,8 +11,8 @@
 #include <QUrl>
 #include <cstdint>
 
-#include "IffBuilder.h"
-#include "WindowFixture.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/window/WindowFixture.h"
 
 namespace {
 

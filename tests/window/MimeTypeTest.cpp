@@ -4,8 +4,8 @@
 
 #include <QMimeDatabase>
 
-#include "IffBuilder.h"
-#include "TempDir.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/TempDir.h"
 
 TEST(MimeTypeTest, TellsPalettesByTheirFirstBytes) {
     TempDir dir;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "IffBuilder.h"
-#include "TempDir.h"
-#include "WindowSeams.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/window/WindowSeams.h"
 #include "window/TForm1.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "StateHome.h"
+#include "tests/support/StateHome.h"
 
 int main(int argc, char* argv[]) {
     const TPrivateStateHome state;

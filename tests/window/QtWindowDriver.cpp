@@ -1,4 +1,4 @@
-#include "QtWindowDriver.h"
+#include "tests/window/QtWindowDriver.h"
 
 #include <gtest/gtest.h>
 

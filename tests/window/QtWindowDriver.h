@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "WindowDriver.h"
-#include "WindowSeams.h"
+#include "tests/cases/WindowDriver.h"
+#include "tests/window/WindowSeams.h"
 #include "window/TForm1.h"
 
 class TQtWindowDriver : public TWindowDriver {

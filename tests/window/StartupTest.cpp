@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "IffBuilder.h"
-#include "WindowFixture.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/window/WindowFixture.h"
 #include "window/ProgramArguments.h"
 
 TEST(ProgramArgumentsTest, AFileHelpVersionAndUsageErrors) {

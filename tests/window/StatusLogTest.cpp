@@ -6,8 +6,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "IffBuilder.h"
-#include "WindowFixture.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/window/WindowFixture.h"
 #include "window/StatusLogModel.h"
 #include "window/StatusLogView.h"
 

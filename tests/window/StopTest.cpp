@@ -7,11 +7,11 @@
 #include <QWindow>
 #include <csignal>
 
-#include "IffBuilder.h"
-#include "WindowFixture.h"
 #include "iff/FileLayer.h"
 #include "operations/StopRequest.h"
 #include "operations/StopSignals.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/window/WindowFixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Ctrl+Z on the Qt window: the last save taken back after the Yes/No box.
 #include <QTest>
 
-#include "IffBuilder.h"
-#include "StateHome.h"
-#include "WindowFixture.h"
+#include "tests/support/IffBuilder.h"
+#include "tests/support/StateHome.h"
+#include "tests/window/WindowFixture.h"
 
 TEST_F(WindowTest, CtrlZTakesBackTheLastSaveOnceTheBoxSaysYes) {
     TPrivateStateHome state;

@@ -1,8 +1,8 @@
 // The window cases every front end shares, run on the Qt window.
 #include <gtest/gtest.h>
 
-#include "QtWindowDriver.h"
-#include "WindowCase.h"
+#include "tests/cases/WindowCase.h"
+#include "tests/window/QtWindowDriver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "tests/window/WindowFixture.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "IffBuilder.h"
+#include "tests/support/IffBuilder.h"
 
 QString ToQString(const std::string& systemName) { return QString::fromUtf8(systemName.c_str()); }
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
-#include "WindowSeams.h"
+#include "tests/support/TempDir.h"
+#include "tests/window/WindowSeams.h"
 #include "window/TForm1.h"
 
 // What a failing operation must leave as it was.
