@@ -21,23 +21,11 @@ namespace {
 
 using enum TFlagAction;
 
-class FormTest : public testing::Test {
+class FormTest : public testing::Test, protected TRecordedForm {
 protected:
     void TearDown() override { ClearStopRequest(); }
 
-    void Open(const std::string& path) {
-        view.Picks.push_back(path);
-        form.ButtonOpenClick();
-    }
-    void RunBatch(const std::string& text) {
-        view.Picks.push_back(dir.Write("batch.txt", text));
-        form.ButtonLoadBatchClick();
-    }
     std::string MarkOf(const std::string& path) const { return ReadWholeFile(path).substr(BatchCaseMapOffset, 3); }
-
-    TempDir dir;
-    TRecordingView view;
-    TForm form{view};
 };
 
 struct OpenCase {

@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "form/Form.h"
 #include "form/FormView.h"
+#include "tests/support/StateHome.h"
+#include "tests/support/TempDir.h"
 
 class TRecordingView : public TFormView {
 public:
@@ -74,4 +77,23 @@ public:
     int FailingBoxes = 0;                // so many boxes raise instead of showing
     int OperationsEnded = 0;
     int Closes = 0;
+};
+
+// A form on a recording view, in a folder of its own, acted on as the user
+// does; its journals go to a state folder of its own.
+class TRecordedForm {
+protected:
+    void Open(const std::string& path) {
+        view.Picks.push_back(path);
+        form.ButtonOpenClick();
+    }
+    void RunBatch(const std::string& text) {
+        view.Picks.push_back(dir.Write("batch.txt", text));
+        form.ButtonLoadBatchClick();
+    }
+
+    TPrivateStateHome state;
+    TempDir dir;
+    TRecordingView view;
+    TForm form{view};
 };

@@ -17,16 +17,8 @@
 
 namespace {
 
-class FormUndoTest : public testing::Test {
+class FormUndoTest : public testing::Test, protected TRecordedForm {
 protected:
-    void Open(const std::string& path) {
-        view.Picks.push_back(path);
-        form.ButtonOpenClick();
-    }
-    void RunBatch(const std::string& text) {
-        view.Picks.push_back(dir.Write("batch.txt", text));
-        form.ButtonLoadBatchClick();
-    }
     void CtrlZ(std::vector<bool> answers) {
         view.Answers.assign(answers.begin(), answers.end());
         form.UndoLastRunKey();
@@ -34,11 +26,6 @@ protected:
     bool Logged(const std::string& line) const {
         return std::find(view.Log.begin(), view.Log.end(), line) != view.Log.end();
     }
-
-    TPrivateStateHome state;
-    TempDir dir;
-    TRecordingView view;
-    TForm form{view};
 };
 
 TEST_F(FormUndoTest, ABatchIsTakenBackByteForByteAndASecondCtrlZTakesBackTheUndo) {
