@@ -38,7 +38,7 @@ _palette_flags_cli() {
         COMPREPLY=($(compgen -W "pal iff" -- "$cur"))
         return
         ;;
-    --value)
+    --value | --jobs | -j)
         return
         ;;
     esac
@@ -48,7 +48,7 @@ _palette_flags_cli() {
         case $command in
         show) options="--json --recursive --quiet --ext --help" ;;
         set) options="--texture --effect --hires --flags --add --remove --value --dry-run --json --verbose --quiet --no-journal --help" ;;
-        batch) options="--texture --effect --hires --dry-run --keep-going --json --verbose --quiet --no-journal --help" ;;
+        batch) options="--texture --effect --hires --dry-run --keep-going --jobs --json --verbose --quiet --no-journal --help" ;;
         undo) options="--last --list --dry-run --json --help" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
