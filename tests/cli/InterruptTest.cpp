@@ -186,6 +186,41 @@ TEST(InterruptTest, ABatchStoppedByASignalReportsEveryFileItWroteAndWhereItStopp
     }
 }
 
+// On workers the files under way when the signal comes end as they would
+// alone: those past their scan are written, the others left as they were.
+// Which they are is the machine's to choose; the report tells exactly them,
+// in record order, and counts them in its summary.
+TEST(InterruptTest, ABatchOnWorkersStoppedByASignalReportsExactlyTheFilesWritten) {
+    for (const TSignalCase& c : SignalCases()) {
+        TBatchFolder folder;
+        const TCliRun run = RunCli({"batch", "--keep-going", "--jobs", "4", "--json", folder.Batch},
+                                   {{}, false, c.Signal + ":write:15"});
+
+        EXPECT_EQ(run.Status, c.Status) << c.Signal << run.Err;
+        std::vector<std::string> reported;
+        for (const nlohmann::json& object : run.Objects())
+            if (object["written"] == 1) reported.push_back(object["file"].get<std::string>());
+        std::vector<std::string> marked;
+        for (const std::string& file : folder.Files) {
+            const std::string bytes = ReadWholeFile(file);
+            if (bytes == PaletteFile(0x20, 0x40, 0x60)) continue;
+            EXPECT_EQ(bytes, WithMark(PaletteFile(0x20, 0x40, 0x60), Marked, {20})) << file;
+            marked.push_back(file);
+        }
+        EXPECT_GE(marked.size(), 15u) << c.Signal;
+        EXPECT_EQ(reported, marked) << c.Signal;  // in record order, as Files are
+        // The record that named no file is told when a record after it is.
+        const bool missingTold = run.Objects().size() > reported.size();
+        const std::size_t told = reported.size() + (missingTold ? 1 : 0);
+        EXPECT_EQ(run.Objects().size(), told) << c.Signal;
+        ASSERT_FALSE(run.ErrLines().empty()) << c.Signal;
+        EXPECT_EQ(run.ErrLines().back(),
+                  "interrupted after " + std::to_string(told) + " of 41 records: " + std::to_string(reported.size()) +
+                      " marked, 0 unchanged, 0 left alone, " + (missingTold ? "1" : "0") + " not found, 0 failed")
+            << c.Signal;
+    }
+}
+
 TEST(InterruptTest, ABatchStoppedInItsFirstFilesScanWritesNothing) {
     TBatchFolder folder(ManyMapsFile(Maps));
     // After the batch file's two reads, the first file's scan reads its headers in one.
