@@ -124,6 +124,8 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
     showCommand->add_flag("--json", show.Json, "Write JSON Lines, one object per file");
     showCommand->add_flag("-r,--recursive", show.Recursive, "Walk folders; symbolic links below them are not followed");
     showCommand->add_flag("-q,--quiet", show.Quiet, "Only the files that could not be read");
+    AddJobsOption(*showCommand, show.Jobs,
+                  "Files read at once (default: the cores); the report stays in the order of the walk");
     showCommand
         ->add_option("--ext", extensions, "The extensions a walk takes, comma-separated, in any case (default pal)")
         ->type_name("LIST");
@@ -162,6 +164,8 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
     setCommand->add_flag("-q,--quiet", set.Quiet, "Only errors: no line for a file done, no summary")
         ->excludes(setVerbose);
     setCommand->add_flag("--no-journal", set.NoJournal, "Write no undo journal");
+    AddJobsOption(*setCommand, set.Jobs,
+                  "Files done at once (default: the cores); the report stays in the order of the arguments");
     setCommand->add_option("FILE", set.Files, "Palette files")->required()->type_name("");
 
     TBatchArgs batch;

@@ -85,24 +85,25 @@ TBatchSummary RunBatchOnWorkers(TBatchParser& parser, const std::string& baseDir
     {
         TOrderedWork work(options.Jobs);
         std::exception_ptr unreadable;  // the batch file's own error, raised once the records before are told
-        try {
-            for (TBatchRecord record; !StopIsRequested() && parser.Next(record);) {
-                ++read;
-                auto run = std::make_shared<TRecordRun>();
-                run->Record = std::move(record);
-                run->Line = parser.RecordLine();
-                run->File = ResolveRecordName(RecordName(run->Record), baseDir);
-                std::optional<TWorkKey> key;
-                if (run->File.Look) key = TWorkKey{run->File.Look->Device, run->File.Look->Inode};
-                TOrderedWork::TWork job = {};
-                if (run->File.Exists)
-                    job = [&save, run] { save(*run); };
-                else
-                    job = [] {};
-                work.Add(key, std::move(job), [&tell, run] { tell(*run); });
+        const auto next = [&](TBatchRecord& record) {
+            try {
+                return parser.Next(record);
+            } catch (const std::exception&) {
+                unreadable = std::current_exception();
+                return false;
             }
-        } catch (const std::exception&) {
-            unreadable = std::current_exception();
+        };
+        for (TBatchRecord record; !StopIsRequested() && next(record);) {
+            ++read;
+            auto run = std::make_shared<TRecordRun>();
+            run->Record = std::move(record);
+            run->Line = parser.RecordLine();
+            run->File = ResolveRecordName(RecordName(run->Record), baseDir);
+            std::optional<TWorkKey> key;
+            if (run->File.Look) key = TWorkKey{run->File.Look->Device, run->File.Look->Inode};
+            TOrderedWork::TWork job = [] {};
+            if (run->File.Exists) job = [&save, run] { save(*run); };
+            work.Add(key, std::move(job), [&tell, run] { tell(*run); });
         }
         work.Drain();
         if (unreadable) std::rethrow_exception(unreadable);

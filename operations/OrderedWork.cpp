@@ -19,9 +19,9 @@ struct TOrderedWork::TWorker {
 
 std::size_t DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-TOrderedWork::TOrderedWork(std::size_t workers) {
+TOrderedWork::TOrderedWork(std::size_t workers, std::size_t window) {
     workers = std::clamp<std::size_t>(workers, 1, MaxWorkers);
-    window_ = 64 * workers;
+    window_ = window > 0 ? window : 64 * workers;
     for (std::size_t i = 0; i < workers; ++i) workers_.push_back(std::make_unique<TWorker>());
     for (auto& worker : workers_) worker->Thread = std::thread([this, w = worker.get()] { Serve(*w); });
 }

@@ -37,7 +37,8 @@ public:
     // The most workers one run takes: each holds a reader slot while it works.
     static constexpr std::size_t MaxWorkers = 16;
 
-    explicit TOrderedWork(std::size_t workers);
+    // window 0: 64 jobs a worker.
+    explicit TOrderedWork(std::size_t workers, std::size_t window = 0);
     // Jobs not started are dropped, their finishes never run; the rest are waited for.
     ~TOrderedWork();
     TOrderedWork(const TOrderedWork&) = delete;

@@ -128,6 +128,50 @@ TEST(JobsTest, ABatchOnWorkersReportsAndWritesWhatABatchInOrderDoes) {
     }
 }
 
+TEST(JobsTest, ASetOnWorkersReportsAndWritesWhatASetInOrderDoes) {
+    const TJobsFolder folder("");
+    std::vector<std::string> files;
+    for (const char* name : {"plain.pal", "texture.pal", "link.pal", "cut-header.pal", "missing.pal", "plain.pal",
+                             "two-maps.pal", "image.iff", "read-only.pal", "effect.pal", "short-map.pal"})
+        files.push_back(folder.PathOf(name));
+    files.push_back(folder.PathOf("."));  // a folder
+    files.push_back(folder.BatchFile() + "/../plain.pal");
+    const std::vector<std::vector<std::string>> optionSets = {
+        {"--texture", "--flags", "1,4", "--value", "9"},
+        {"--effect", "--flags", "additive", "--json"},
+        {"--texture", "--flags", "2", "--verbose"},
+        {"--texture", "--quiet", "--no-journal"},
+        {"--hires", "--dry-run", "--json"},
+        {"--add", "specular"},
+        {"--remove", "2", "--verbose"},
+    };
+    for (const auto& options : optionSets) {
+        std::vector<std::string> args = {"set"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), files.begin(), files.end());
+        std::string what = "set";
+        for (const std::string& option : options) what += " " + option;
+        ExpectAsOneJob(folder, args, what);
+    }
+}
+
+TEST(JobsTest, AShowOnWorkersReportsWhatAShowInOrderDoes) {
+    const TJobsFolder folder("");
+    std::vector<std::string> files;
+    for (const TFixture& f : Fixtures()) files.push_back(folder.PathOf(f.Name));
+    files.push_back(folder.PathOf("."));
+    for (const std::vector<std::string>& options :
+         std::vector<std::vector<std::string>>{{}, {"--json"}, {"--quiet"}, {"--ext", "pal,iff", "--json"}}) {
+        std::vector<std::string> named = {"show"}, walked = {"show", "--recursive"};
+        named.insert(named.end(), options.begin(), options.end());
+        named.insert(named.end(), files.begin(), files.end());
+        walked.insert(walked.end(), options.begin(), options.end());
+        walked.push_back(folder.PathOf("."));
+        ExpectAsOneJob(folder, named, "show of names");
+        ExpectAsOneJob(folder, walked, "show --recursive");
+    }
+}
+
 // The later record wins however its file is named, and each record's
 // "before" is the one before's "after".
 TEST(JobsTest, EveryRecordOfAFileSeesTheOneBefore) {
