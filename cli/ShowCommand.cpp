@@ -58,9 +58,10 @@ int RunShow(const TShowArgs& args, TOutput& out) {
         if (out.Failed()) throw TReportLost{};
     };
     // Workers read the files, and the views are told in the walk's order.
-    // Few wait their turn: a file the walk opened stays open till then.
+    // A file the walk opened stays open till its turn: a window of 256 keeps
+    // well below the usual limit of 1024 open files.
     std::optional<TOrderedWork> work;
-    if (args.Jobs > 1) work.emplace(args.Jobs, 4 * args.Jobs);
+    if (args.Jobs > 1) work.emplace(args.Jobs, 256);
     const TWalkVisit show = [&](TWalkEntry& entry) {
         if (!work) return tell(ViewOf(entry));
         struct TRead {

@@ -5,6 +5,7 @@
 // At most a window of jobs is in flight, so memory stays bounded.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,7 @@ private:
     struct TJob;
     struct TWorker;
     void Serve(TWorker& worker);
+    void WakeIdle();  // under mutex_
     void FinishDue(std::unique_lock<std::mutex>& lock, bool waitForAll);
 
     std::mutex mutex_;
@@ -64,7 +66,8 @@ private:
     std::vector<std::unique_ptr<TWorker>> workers_;
     std::map<TWorkKey, std::pair<TWorker*, std::size_t>> groups_;  // keys in flight: their worker, their jobs
     std::size_t window_;
-    bool quitting_ = false;
+    std::atomic<bool> quitting_{false};  // read by workers between jobs
+    bool waitingForDone_ = false;        // the caller waits for a job's end
 };
 
 // Calls save with a BeforeWrite that takes `turn` before it calls `inner`
