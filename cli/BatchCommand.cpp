@@ -109,6 +109,7 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
     TBatchOptions options;
     options.KeepGoing = args.KeepGoing;
     options.DryRun = args.DryRun;
+    options.Jobs = args.Jobs;
     if (!args.DryRun && !args.NoJournal) NoteUnfinishedJournal(out);
     TRunJournal journal("batch", !args.DryRun && !args.NoJournal);
     options.BeforeWrite = journal.Hook();

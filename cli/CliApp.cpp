@@ -14,6 +14,7 @@
 #include "iff/IffReader.h"
 #include "operations/IntegerText.h"
 #include "operations/Messages.h"
+#include "operations/OrderedWork.h"
 #include "operations/StopSignals.h"
 #ifdef PALETTE_FLAGS_TEST_HOOKS
 #include "cli/StopHookForTests.h"
@@ -97,6 +98,12 @@ struct TActionFlags {
     }
 };
 
+// --jobs N, -j N: the files done at once; the cores by default.
+void AddJobsOption(CLI::App& command, std::size_t& jobs, const std::string& help) {
+    jobs = DefaultJobs();
+    command.add_option("-j,--jobs", jobs, help)->type_name("N")->check(CLI::PositiveNumber);
+}
+
 int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::optional<TStopSignals>& stopSignals) {
     CLI::App app{"Show and set the marking in the first colour map of IFF palette files.", ProgramName};
     app.set_version_flag("--version", std::string(ProgramName) + " " + PALETTE_FLAGS_VERSION,
@@ -117,6 +124,8 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
     showCommand->add_flag("--json", show.Json, "Write JSON Lines, one object per file");
     showCommand->add_flag("-r,--recursive", show.Recursive, "Walk folders; symbolic links below them are not followed");
     showCommand->add_flag("-q,--quiet", show.Quiet, "Only the files that could not be read");
+    AddJobsOption(*showCommand, show.Jobs,
+                  "Files read at once (default: the cores); the report stays in the order of the walk");
     showCommand
         ->add_option("--ext", extensions, "The extensions a walk takes, comma-separated, in any case (default pal)")
         ->type_name("LIST");
@@ -155,6 +164,8 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
     setCommand->add_flag("-q,--quiet", set.Quiet, "Only errors: no line for a file done, no summary")
         ->excludes(setVerbose);
     setCommand->add_flag("--no-journal", set.NoJournal, "Write no undo journal");
+    AddJobsOption(*setCommand, set.Jobs,
+                  "Files done at once (default: the cores); the report stays in the order of the arguments");
     setCommand->add_option("FILE", set.Files, "Palette files")->required()->type_name("");
 
     TBatchArgs batch;
@@ -170,6 +181,9 @@ int RunCommand(const std::vector<std::string>& givenArgs, TOutput& out, std::opt
     batchCommand->add_flag("-q,--quiet", batch.Quiet, "Only errors: no line for a file done, no summary")
         ->excludes(batchVerbose);
     batchCommand->add_flag("--no-journal", batch.NoJournal, "Write no undo journal");
+    AddJobsOption(*batchCommand, batch.Jobs,
+                  "With --keep-going, files done at once (default: the cores); the report stays in record order. "
+                  "Without it the records run one by one, so that none after a failing one is written");
     batchCommand
         ->add_option("BATCHFILE", batch.BatchFile,
                      "The batch file; relative names in it are its folder's. - reads it from standard input, "

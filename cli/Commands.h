@@ -22,6 +22,7 @@ struct TShowArgs {
     bool Recursive = false;
     bool Quiet = false;  // only the files that could not be read
     TExtensions Extensions;
+    std::size_t Jobs = 1;
 };
 
 struct TSetArgs {
@@ -33,6 +34,7 @@ struct TSetArgs {
     bool Verbose = false;
     bool Quiet = false;  // only errors: no line for a file done, no summary
     bool NoJournal = false;
+    std::size_t Jobs = 1;
 };
 
 struct TBatchArgs {
@@ -44,6 +46,7 @@ struct TBatchArgs {
     bool Verbose = false;
     bool Quiet = false;  // only errors: no line for a file done, no summary
     bool NoJournal = false;
+    std::size_t Jobs = 1;  // worker threads with KeepGoing; without it the records run in order
 };
 
 // One of Journal, Last and List.

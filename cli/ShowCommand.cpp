@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "cli/Commands.h"
@@ -8,6 +9,7 @@
 #include "cli/NameLines.h"
 #include "cli/Platform.h"
 #include "operations/MarkingOps.h"
+#include "operations/OrderedWork.h"
 
 namespace {
 
@@ -49,12 +51,26 @@ int RunShow(const TShowArgs& args, TOutput& out) {
     // Files are shown as a walk meets them, or as standard input names them,
     // so that total is not known before.
     out.StartProgress(args.Recursive || fromInput ? std::nullopt : std::optional<std::size_t>(paths.size()));
-    const TWalkVisit show = [&](TWalkEntry& entry) {
-        const TFileView view = ViewOf(entry);
+    const auto tell = [&](const TFileView& view) {
         if (view.First.Failed()) status = ExitFailed;
         PrintView(view, args.Json, args.Quiet, out);
         out.Step();
         if (out.Failed()) throw TReportLost{};
+    };
+    // Workers read the files, and the views are told in the walk's order.
+    // A file the walk opened stays open till its turn: a window of 256 keeps
+    // well below the usual limit of 1024 open files.
+    std::optional<TOrderedWork> work;
+    if (args.Jobs > 1) work.emplace(args.Jobs, 256);
+    const TWalkVisit show = [&](TWalkEntry& entry) {
+        if (!work) return tell(ViewOf(entry));
+        struct TRead {
+            TWalkEntry Entry;
+            std::optional<TFileView> View;
+        };
+        auto read = std::make_shared<TRead>(TRead{std::move(entry), std::nullopt});
+        work->Add(
+            std::nullopt, [read] { read->View = ViewOf(read->Entry); }, [&tell, read] { tell(*read->View); });
     };
     try {
         for (const TArgumentName& path : paths) {
@@ -68,6 +84,7 @@ int RunShow(const TShowArgs& args, TOutput& out) {
                 show(unmatched);
             }
         }
+        if (work) work->Drain();
     } catch (const TReportLost&) {
         // A report that cannot be written stops the run; the program tells why as it ends.
     }

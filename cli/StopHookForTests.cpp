@@ -1,5 +1,6 @@
 #include "cli/StopHookForTests.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +65,8 @@ void InstallStopHookForTests() {
         std::exit(2);
     }
     const TFileCall kind = call == "read" ? TFileCall::Read : TFileCall::Write;
-    auto calls = std::make_shared<long>(0);
+    // Workers read and write at once.
+    auto calls = std::make_shared<std::atomic<long>>(0);
     SetFileFault([=](TFileCall c, std::size_t&) {
         if (c == kind && ++*calls == n) Deliver(signal);
         return 0;

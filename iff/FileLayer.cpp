@@ -2,6 +2,7 @@
 // fault seam and the read counter.
 #include "iff/FileLayer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -53,8 +54,9 @@ int IoCodeFromErrno(int err) {
 }
 
 namespace {
-std::uint64_t ReadBytesAsked = 0;
-std::uint64_t SystemCalls = 0;
+// Counted from every thread that reads or writes.
+std::atomic<std::uint64_t> ReadBytesAsked{0};
+std::atomic<std::uint64_t> SystemCalls{0};
 
 TFileFault& Fault() {
     static TFileFault fault;
@@ -66,12 +68,12 @@ void SetFileFault(TFileFault fault) { Fault() = std::move(fault); }
 
 int InjectedFileError(TFileCall call, std::size_t& count) { return Fault() ? Fault()(call, count) : 0; }
 
-void NoteReadBytesAsked(std::size_t count) { ReadBytesAsked += count; }
+void NoteReadBytesAsked(std::size_t count) { ReadBytesAsked.fetch_add(count, std::memory_order_relaxed); }
 
 std::uint64_t ReadBytesAskedForTests() { return ReadBytesAsked; }
 void ResetReadBytesAskedForTests() { ReadBytesAsked = 0; }
 
-void NoteSystemCall() { ++SystemCalls; }
+void NoteSystemCall() { SystemCalls.fetch_add(1, std::memory_order_relaxed); }
 
 std::uint64_t SystemCallsForTests() { return SystemCalls; }
 void ResetSystemCallsForTests() { SystemCalls = 0; }

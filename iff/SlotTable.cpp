@@ -1,11 +1,16 @@
 #include "iff/SlotTable.h"
 
+#include <mutex>
+
 #include "iff/IffMessages.h"
 
 std::array<TIffSlot, MaxIffSlots + 1> IffSlots{};
 
 namespace {
 std::array<TSlotFile, MaxIffSlots + 1> SlotFiles;
+// Slots are taken and given back under this; a taken slot is its taker's
+// alone, used without it.
+std::mutex Taking;
 
 TIffSlot FreeSlot() { return TIffSlot{.FileName = {}, .Free = true}; }
 }  // namespace
@@ -19,11 +24,13 @@ TIffSlot& TakenSlot(int slot) {
 TSlotFile& SlotFileOf(int slot) { return SlotFiles[slot]; }
 
 void IffInit() {
+    const std::lock_guard<std::mutex> lock(Taking);
     for (auto& slot : IffSlots) slot = FreeSlot();
     for (auto& file : SlotFiles) file.Reset();
 }
 
 int IffOpen(const std::string& name, TIffAccess access) {
+    const std::lock_guard<std::mutex> lock(Taking);
     for (int i = 1; i <= MaxIffSlots; ++i) {
         if (IffSlots[i].Free) {
             IffSlots[i] = TIffSlot{.FileName = name, .Free = false, .Pos = 0, .Access = access};
@@ -48,6 +55,7 @@ int IffOpenHeld(const std::string& name, TIffAccess access, const TFileIdentity*
 
 void IffClose(int slot) {
     if (slot < 1 || slot > MaxIffSlots) return;
+    const std::lock_guard<std::mutex> lock(Taking);
     IffSlots[slot] = FreeSlot();
     SlotFiles[slot].Reset();
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "iff/FileLayer.h"
+#include "operations/BatchFileWorkers.h"
 #include "operations/BatchText.h"
 #include "operations/IntegerText.h"
 #include "operations/Messages.h"
@@ -219,8 +220,21 @@ TBatchSummary RunBatch(const std::string& batchPath, const std::string& baseDir,
     return RunBatch(parser, baseDir, action, hooks, options);
 }
 
+void CountSaved(TBatchSummary& summary, const TSaveOutcome& outcome) {
+    const bool marks = std::any_of(outcome.Before.Maps.begin(), outcome.Before.Maps.end(),
+                                   [](const TColourMap& map) { return !map.TooShort; });
+    ++(outcome.Unchanged ? summary.Unchanged : marks ? summary.Marked : summary.LeftAlone);
+}
+
+std::string_view RecordName(const TBatchRecord& record) {
+    std::string_view name = record.RawName;
+    if (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    return name;
+}
+
 TBatchSummary RunBatch(TBatchParser& parser, const std::string& baseDir, TFlagAction action, const TBatchHooks& hooks,
                        const TBatchOptions& options) {
+    if (options.KeepGoing && options.Jobs > 1) return RunBatchOnWorkers(parser, baseDir, action, hooks, options);
     TBatchSummary summary;
     TBatchRecord record;
     TSaveOptions saveOptions{options.DryRun, hooks.Tick, std::nullopt, {}, options.BeforeWrite};
@@ -244,9 +258,7 @@ TBatchSummary RunBatch(TBatchParser& parser, const std::string& baseDir, TFlagAc
         hooks.Report(Messages::BatchRecord(record.RawName, record.Flags, record.Value), std::nullopt);
         if (hooks.ShowRecord) hooks.ShowRecord(record);
 
-        std::string_view name = record.RawName;
-        if (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-        TResolvedName file = ResolveRecordName(name, baseDir);
+        TResolvedName file = ResolveRecordName(RecordName(record), baseDir);
         if (!file.Exists) {
             ++summary.NotFound;
             hooks.Report(Messages::NotFound(file.Path), std::nullopt);
@@ -259,9 +271,7 @@ TBatchSummary RunBatch(TBatchParser& parser, const std::string& baseDir, TFlagAc
             saveOptions.Looked = file.Look;
             const TSaveOutcome outcome =
                 SaveFileMarks(file.Path, RequestForRecord(action, record), hooks.Report, saveOptions);
-            const bool marks = std::any_of(outcome.Before.Maps.begin(), outcome.Before.Maps.end(),
-                                           [](const TColourMap& map) { return !map.TooShort; });
-            ++(outcome.Unchanged ? summary.Unchanged : marks ? summary.Marked : summary.LeftAlone);
+            CountSaved(summary, outcome);
             if (hooks.FileDone)
                 hooks.FileDone({record, file.Path, TBatchFileStatus::Saved, &outcome, {}, parser.RecordLine()});
         } catch (const EStopRequest_Interrupted&) {

@@ -105,6 +105,13 @@ struct TBatchOptions {
     bool KeepGoing = false;  // a file that fails is counted and the batch goes on
     bool DryRun = false;
     TBeforeWrite BeforeWrite = {};  // given to each file's save (TSaveOptions)
+    // With KeepGoing, files are saved on this many worker threads (at most
+    // TOrderedWork::MaxWorkers), a file's records on one worker in batch
+    // order; the hooks are still called on the caller's thread, in record
+    // order, as a run in order calls them, but Tick is not. Without
+    // KeepGoing the records run in order, so that none after a failing
+    // record is written.
+    std::size_t Jobs = 1;
 };
 
 struct TBatchSummary {

@@ -58,13 +58,15 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// In order (--jobs 1): on workers the next file may be done before the
+// signal comes (ABatchOnWorkersStoppedByASignalReportsExactlyTheFilesWritten).
 TEST(InterruptTest, ASignalDuringASavesWritesFinishesThatFileAndStopsBeforeTheNext) {
     for (const TSignalCase& c : SignalCases()) {
         TempDir dir;
         const std::string many = dir.Write("many.pal", ManyMapsFile(Maps));
         const std::string next = dir.Write("next.pal", PaletteFile(0x20, 0x40, 0x60));
-        const TCliRun run =
-            RunCli({"set", "--texture", "--flags", "1", many, next}, {{}, false, c.Signal + ":write:500"});
+        const TCliRun run = RunCli({"set", "--jobs", "1", "--texture", "--flags", "1", many, next},
+                                   {{}, false, c.Signal + ":write:500"});
 
         EXPECT_EQ(run.Status, c.Status) << c.Signal << run.Err;
         const std::string bytes = ReadWholeFile(many);
@@ -92,7 +94,7 @@ TEST(InterruptTest, ASignalFromAnotherProcessIsDeferredAsWell) {
         TCliRunOptions options;
         options.StopAt = "WAIT:write:500";
         options.AtStopPoint = [&](long pid) { ASSERT_EQ(::kill(static_cast<pid_t>(pid), signal), 0); };
-        const TCliRun run = RunCli({"set", "--texture", "--flags", "1", many, next}, options);
+        const TCliRun run = RunCli({"set", "--jobs", "1", "--texture", "--flags", "1", many, next}, options);
 
         EXPECT_EQ(run.Status, c.Status) << c.Signal << run.Err;
         EXPECT_EQ(MarkedMaps(ReadWholeFile(many)), Maps) << c.Signal;
@@ -183,6 +185,65 @@ TEST(InterruptTest, ABatchStoppedByASignalReportsEveryFileItWroteAndWhereItStopp
             EXPECT_EQ(marked.size(), 15u) << what;
             EXPECT_EQ(reported, marked) << what;
         }
+    }
+}
+
+// On workers the files under way when the signal comes end as they would
+// alone: those past their scan are written, the others left as they were.
+// Which they are is the machine's to choose; the report tells exactly them,
+// in record order, and counts them in its summary.
+TEST(InterruptTest, ABatchOnWorkersStoppedByASignalReportsExactlyTheFilesWritten) {
+    for (const TSignalCase& c : SignalCases()) {
+        TBatchFolder folder;
+        const TCliRun run = RunCli({"batch", "--keep-going", "--jobs", "4", "--json", folder.Batch},
+                                   {{}, false, c.Signal + ":write:15"});
+
+        EXPECT_EQ(run.Status, c.Status) << c.Signal << run.Err;
+        std::vector<std::string> reported;
+        for (const nlohmann::json& object : run.Objects())
+            if (object["written"] == 1) reported.push_back(object["file"].get<std::string>());
+        std::vector<std::string> marked;
+        for (const std::string& file : folder.Files) {
+            const std::string bytes = ReadWholeFile(file);
+            if (bytes == PaletteFile(0x20, 0x40, 0x60)) continue;
+            EXPECT_EQ(bytes, WithMark(PaletteFile(0x20, 0x40, 0x60), Marked, {20})) << file;
+            marked.push_back(file);
+        }
+        EXPECT_GE(marked.size(), 15u) << c.Signal;
+        EXPECT_EQ(reported, marked) << c.Signal;  // in record order, as Files are
+        // The record that named no file is told when a record after it is.
+        const bool missingTold = run.Objects().size() > reported.size();
+        const std::size_t told = reported.size() + (missingTold ? 1 : 0);
+        EXPECT_EQ(run.Objects().size(), told) << c.Signal;
+        ASSERT_FALSE(run.ErrLines().empty()) << c.Signal;
+        EXPECT_EQ(run.ErrLines().back(),
+                  "interrupted after " + std::to_string(told) + " of 41 records: " + std::to_string(reported.size()) +
+                      " marked, 0 unchanged, 0 left alone, " + (missingTold ? "1" : "0") + " not found, 0 failed")
+            << c.Signal;
+    }
+}
+
+TEST(InterruptTest, ASetOnWorkersStoppedByASignalReportsExactlyTheFilesWritten) {
+    for (const TSignalCase& c : SignalCases()) {
+        TBatchFolder folder;
+        std::vector<std::string> args = {"set", "--jobs", "4", "--texture", "--flags", "1"};
+        args.insert(args.end(), folder.Files.begin(), folder.Files.end());
+        const TCliRun run = RunCli(args, {{}, false, c.Signal + ":write:15"});
+
+        EXPECT_EQ(run.Status, c.Status) << c.Signal << run.Err;
+        std::vector<std::string> lines = run.OutLines(), reported, marked;
+        ASSERT_FALSE(lines.empty()) << c.Signal;
+        const std::string summary = lines.back();
+        lines.pop_back();
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(EndsWith(line, "(1 colour map written)")) << line;
+            reported.push_back(line.substr(0, line.find(": ")));
+        }
+        for (const std::string& file : folder.Files)
+            if (ReadWholeFile(file) != PaletteFile(0x20, 0x40, 0x60)) marked.push_back(file);
+        EXPECT_GE(marked.size(), 15u) << c.Signal;
+        EXPECT_EQ(reported, marked) << c.Signal;
+        EXPECT_EQ(summary, "interrupted after " + std::to_string(marked.size()) + " of 40 files") << c.Signal;
     }
 }
 

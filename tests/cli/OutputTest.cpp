@@ -46,9 +46,10 @@ TEST_F(FullOutputTest, TheRunEndsAfterTheFileUnderWayAndFails) {
     const std::vector<TFullCase> cases = {
         {{"show", "{a}", "{b}"}, false, 0, 0},
         {{"show", "--json", "{a}", "{b}"}, false, 0, 0},
-        {{"set", "--texture", "--flags", "1", "{a}", "{b}"}, false, 1, 0},
-        {{"set", "--json", "--texture", "--flags", "1", "{a}", "{b}"}, false, 1, 0},
-        {{"set", "--verbose", "--texture", "--flags", "1", "{a}", "{b}"}, true, 1, 1},
+        // In order: on workers b may be done before a's line is lost.
+        {{"set", "--jobs", "1", "--texture", "--flags", "1", "{a}", "{b}"}, false, 1, 0},
+        {{"set", "--jobs", "1", "--json", "--texture", "--flags", "1", "{a}", "{b}"}, false, 1, 0},
+        {{"set", "--jobs", "1", "--verbose", "--texture", "--flags", "1", "{a}", "{b}"}, true, 1, 1},
         {{"batch", "{batch}"}, false, 1, 0},
         {{"batch", "--verbose", "{batch}"}, true, 1, 2},  // a's line and the summary
         // Only the summary goes to standard error: both files are done first.

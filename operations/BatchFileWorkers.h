@@ -1,0 +1,13 @@
+// RunBatch's records spread over worker threads (BatchFile.h tells when).
+#pragma once
+
+#include "operations/BatchFile.h"
+
+// Counts a saved file in the summary as the batch tells it.
+void CountSaved(TBatchSummary& summary, const TSaveOutcome& outcome);
+
+// The record's name without the blank that separates it.
+std::string_view RecordName(const TBatchRecord& record);
+
+TBatchSummary RunBatchOnWorkers(TBatchParser& parser, const std::string& baseDir, TFlagAction action,
+                                const TBatchHooks& hooks, const TBatchOptions& options);
