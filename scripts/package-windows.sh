@@ -19,7 +19,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
 programs=("$out/app-win32/palette-flags.exe" "$out/cli/palette-flags-cli.exe")
 
 # What every Windows has: a program that needs anything else is not static.
-windows_dlls='^(advapi32|comctl32|comdlg32|gdi32|kernel32|msvcrt|ole32|shell32|user32|uxtheme)\.dll$'
+windows_dlls='^(advapi32|comctl32|comdlg32|gdi32|kernel32|msvcrt|ntdll|ole32|shell32|user32|uxtheme)\.dll$'
 for program in "${programs[@]}"; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
   [ -n "$dlls" ] || { echo "$program: no imports read" >&2; exit 1; }
