@@ -7,6 +7,8 @@
 
 namespace {
 
+// Standard output not on a terminal goes out in blocks of whole lines.
+constexpr std::size_t OutBlock = 64 * 1024;
 constexpr auto RedrawInterval = std::chrono::milliseconds(100);
 // A rate over a shorter time says nothing.
 constexpr auto RateAfter = std::chrono::milliseconds(200);
@@ -37,6 +39,11 @@ void TOutput::NoteFailure(int error) {
 }
 
 void TOutput::Flush(std::FILE* stream) {
+    if (stream == out_ && !outBlock_.empty()) {
+        errno = 0;
+        if (std::fwrite(outBlock_.data(), 1, outBlock_.size(), out_) != outBlock_.size()) NoteFailure(errno);
+        outBlock_.clear();
+    }
     errno = 0;
     if (std::fflush(stream) != 0) NoteFailure(errno);
 }
@@ -50,6 +57,10 @@ void TOutput::Write(std::FILE* stream, std::string_view text) {
         if (const int error = WriteToTerminal(stream, text)) NoteFailure(error);
         return;
     }
+    if (stream == out_) {
+        outBlock_.append(text);
+        return;
+    }
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) NoteFailure(errno);
 }
@@ -60,7 +71,13 @@ void TOutput::Line(std::string_view text) {
     if (sharesTerminal) EraseProgress();
     Write(out_, text);
     Write(out_, "\n");
-    Flush(out_);
+    // The first line goes out at once, so that a stream that takes nothing
+    // (a full disk) stops the run at the end of the first file; the rest in
+    // blocks that end at a line's end.
+    if (!outTried_ || outBlock_.size() >= OutBlock) {
+        Flush(out_);
+        outTried_ = true;
+    }
     if (sharesTerminal) DrawProgress();
 }
 

@@ -19,8 +19,11 @@ public:
     TOutput(const TOutput&) = delete;
     TOutput& operator=(const TOutput&) = delete;
 
-    // Standard output, one line, flushed: a write that fails shows at the
-    // end of the file the line tells of, before another is started.
+    // Standard output, one line. On a terminal it goes out at once; else the
+    // first line goes out at once and the rest in blocks of whole lines,
+    // flushed when full, before anything goes to standard error, and at
+    // Finish. A write that fails shows at the end of the file whose line
+    // went out, before another is started.
     void Line(std::string_view text);
     void Note(std::string_view text);  // standard error, one line
     // Text as it stands, lines and their ends included.
@@ -54,7 +57,9 @@ private:
     std::FILE* last_ = nullptr;
     bool outIsTerminal_;
     bool errIsTerminal_;
-    int failure_ = 0;  // the errno of the first write that failed
+    int failure_ = 0;        // the errno of the first write that failed
+    std::string outBlock_;   // standard output's lines not yet written, when not a terminal
+    bool outTried_ = false;  // the first line has gone out
 
     bool running_ = false;
     bool visible_ = false;

@@ -15,6 +15,7 @@ TBeforeWrite TRunJournal::Hook() {
     if (!enabled_) return {};
     return [this](const TWritePlan& plan) {
         try {
+            const std::lock_guard<std::mutex> lock(making_);  // workers' first writes come at once
             if (!journal_) journal_.emplace(UndoJournalFolder(), command_);
         } catch (const std::exception& e) {
             throw std::runtime_error(std::string("cannot make the undo journal (--no-journal writes none): ") +

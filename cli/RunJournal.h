@@ -3,6 +3,7 @@
 // with the run.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -18,12 +19,14 @@ public:
     TRunJournal& operator=(const TRunJournal&) = delete;
 
     // Empty when disabled. What it raises fails the file with nothing written.
+    // Safe to call from workers at once.
     TBeforeWrite Hook();
     void Finish();
 
 private:
     std::string command_;
     bool enabled_;
+    std::mutex making_;
     std::optional<TUndoJournal> journal_;
     bool finished_ = false;
 };

@@ -1,6 +1,5 @@
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string_view>
 
@@ -41,7 +40,6 @@ int RunSet(const TSetArgs& args, TOutput& out) {
     if (!args.DryRun && !args.NoJournal) NoteUnfinishedJournal(out);
     TRunJournal journal("set", !args.DryRun && !args.NoJournal);
     const TBeforeWrite journalHook = journal.Hook();
-    std::mutex writeTurn;
 
     const auto save = [&](TFileRun& run) {
         const TReportStatus report = [&](const std::string& text, std::optional<TStatusColour>) {
@@ -49,13 +47,10 @@ int RunSet(const TSetArgs& args, TOutput& out) {
         };
         try {
             if (!run.Unmatched.empty()) throw std::runtime_error(run.Unmatched);  // fails as a file would
-            WithWriteTurn(writeTurn, journalHook, [&](TBeforeWrite beforeWrite) {
-                TSaveOptions fileOptions = options;
-                fileOptions.BeforeWrite = std::move(beforeWrite);
-                fileOptions.Looked = run.Look;
-                run.Saved =
-                    SavedFile(run.File, SaveFileMarks(run.File, args.Request, report, fileOptions), args.DryRun);
-            });
+            TSaveOptions fileOptions = options;
+            fileOptions.BeforeWrite = journalHook;
+            fileOptions.Looked = run.Look;
+            run.Saved = SavedFile(run.File, SaveFileMarks(run.File, args.Request, report, fileOptions), args.DryRun);
         } catch (const EStopRequest_Interrupted&) {
             run.Interrupted = true;  // nothing written: the file has no line
         } catch (const std::exception& e) {

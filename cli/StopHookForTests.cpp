@@ -57,14 +57,28 @@ void InstallStopHookForTests() {
     if (!setting) return;
     const std::string text = setting;
     const std::size_t first = text.find(':'), second = text.find(':', first + 1);
+    const std::size_t third = second == std::string::npos ? second : text.find(':', second + 1);
     const int signal = first == std::string::npos ? -1 : SignalNamed(text.substr(0, first));
     const std::string call = second == std::string::npos ? "" : text.substr(first + 1, second - first - 1);
     const long n = second == std::string::npos ? 0 : std::strtol(text.c_str() + second + 1, nullptr, 10);
-    if (signal < 0 || (call != "read" && call != "write") || n <= 0) {
-        std::fprintf(stderr, "PALETTE_FLAGS_STOP_AT: not SIGNAL:read|write:N: %s\n", setting);
+    const long threads = third == std::string::npos ? 0 : std::strtol(text.c_str() + third + 1, nullptr, 10);
+    if (signal < 0 || (call != "read" && call != "write") || n <= 0 ||
+        (third != std::string::npos && (signal != WaitForTheTest || threads <= 0))) {
+        std::fprintf(stderr, "PALETTE_FLAGS_STOP_AT: not SIGNAL:read|write:N or WAIT:read|write:N:THREADS: %s\n",
+                     setting);
         std::exit(2);
     }
     const TFileCall kind = call == "read" ? TFileCall::Read : TFileCall::Write;
+    if (threads > 0) {
+        // Each thread counts its own calls: up to `threads` of them stop at their N-th.
+        auto stopped = std::make_shared<std::atomic<long>>(0);
+        SetFileFault([=](TFileCall c, std::size_t&) {
+            thread_local long mine = 0;
+            if (c == kind && ++mine == n && ++*stopped <= threads) Deliver(signal);
+            return 0;
+        });
+        return;
+    }
     // Workers read and write at once.
     auto calls = std::make_shared<std::atomic<long>>(0);
     SetFileFault([=](TFileCall c, std::size_t&) {

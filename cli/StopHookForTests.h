@@ -5,6 +5,9 @@
 // point it chooses, without timing. WAIT in place of the signal (not on
 // Windows) makes it write a byte to descriptor 3 there and wait for one on
 // descriptor 4, while the test signals it from outside.
+// WAIT:CALL:N:THREADS counts each thread's calls on their own: each of the
+// first THREADS threads to make its N-th call waits there, as WAIT does, so
+// that a test finds several files of a run on workers under way at once.
 #pragma once
 
 void InstallStopHookForTests();

@@ -1,6 +1,6 @@
 #include "iff/SlotTable.h"
 
-#include <mutex>
+#include <atomic>
 
 #include "iff/IffMessages.h"
 
@@ -8,9 +8,11 @@ std::array<TIffSlot, MaxIffSlots + 1> IffSlots{};
 
 namespace {
 std::array<TSlotFile, MaxIffSlots + 1> SlotFiles;
-// Slots are taken and given back under this; a taken slot is its taker's
-// alone, used without it.
-std::mutex Taking;
+// A slot is taken by setting its flag, and given back by clearing it once
+// its entries are reset: no lock shared by every open and close, so that
+// workers opening files at once do not wait on each other. A taken slot is
+// its taker's alone.
+std::array<std::atomic<bool>, MaxIffSlots + 1> Taken{};
 
 TIffSlot FreeSlot() { return TIffSlot{.FileName = {}, .Free = true}; }
 }  // namespace
@@ -24,15 +26,14 @@ TIffSlot& TakenSlot(int slot) {
 TSlotFile& SlotFileOf(int slot) { return SlotFiles[slot]; }
 
 void IffInit() {
-    const std::lock_guard<std::mutex> lock(Taking);
     for (auto& slot : IffSlots) slot = FreeSlot();
     for (auto& file : SlotFiles) file.Reset();
+    for (auto& taken : Taken) taken.store(false, std::memory_order_release);
 }
 
 int IffOpen(const std::string& name, TIffAccess access) {
-    const std::lock_guard<std::mutex> lock(Taking);
     for (int i = 1; i <= MaxIffSlots; ++i) {
-        if (IffSlots[i].Free) {
+        if (!Taken[i].load(std::memory_order_relaxed) && !Taken[i].exchange(true, std::memory_order_acquire)) {
             IffSlots[i] = TIffSlot{.FileName = name, .Free = false, .Pos = 0, .Access = access};
             SlotFiles[i].Reset();
             return i;
@@ -55,9 +56,9 @@ int IffOpenHeld(const std::string& name, TIffAccess access, const TFileIdentity*
 
 void IffClose(int slot) {
     if (slot < 1 || slot > MaxIffSlots) return;
-    const std::lock_guard<std::mutex> lock(Taking);
     IffSlots[slot] = FreeSlot();
     SlotFiles[slot].Reset();
+    Taken[slot].store(false, std::memory_order_release);
 }
 
 void IffRewind(int slot) {

@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "operations/Messages.h"
@@ -34,7 +33,6 @@ TBatchSummary RunBatchOnWorkers(TBatchParser& parser, const std::string& baseDir
     TBatchSummary summary;
     std::size_t read = 0;
     bool stopped = false;
-    std::mutex writeTurn;
 
     // Told in record order on this thread, as a run in order tells it.
     const auto tell = [&](const TRecordRun& run) {
@@ -65,15 +63,12 @@ TBatchSummary RunBatchOnWorkers(TBatchParser& parser, const std::string& baseDir
     };
 
     const auto save = [&](TRecordRun& run) {
-        TSaveOptions saveOptions{options.DryRun, {}, run.File.Look, {}, {}};
+        const TSaveOptions saveOptions{options.DryRun, {}, run.File.Look, {}, options.BeforeWrite};
         const TReportStatus report = [&](const std::string& text, std::optional<TStatusColour> colour) {
             run.Reports.push_back({text, colour});
         };
         try {
-            WithWriteTurn(writeTurn, options.BeforeWrite, [&](TBeforeWrite beforeWrite) {
-                saveOptions.BeforeWrite = std::move(beforeWrite);
-                run.Outcome = SaveFileMarks(run.File.Path, RequestForRecord(action, run.Record), report, saveOptions);
-            });
+            run.Outcome = SaveFileMarks(run.File.Path, RequestForRecord(action, run.Record), report, saveOptions);
         } catch (const EStopRequest_Interrupted&) {
             run.Interrupted = true;
             run.Reports.clear();

@@ -69,17 +69,3 @@ private:
     std::atomic<bool> quitting_{false};  // read by workers between jobs
     bool waitingForDone_ = false;        // the caller waits for a job's end
 };
-
-// Calls save with a BeforeWrite that takes `turn` before it calls `inner`
-// and keeps it until save returns. So only one file at a time lies between
-// its journal entry and the end of its save, and a journal's entry followed
-// by another still means that file is done. No turn is taken without `inner`.
-template <class F>
-auto WithWriteTurn(std::mutex& turn, const TBeforeWrite& inner, F&& save) {
-    if (!inner) return save(TBeforeWrite{});
-    std::unique_lock<std::mutex> held(turn, std::defer_lock);
-    return save(TBeforeWrite([&](const TWritePlan& plan) {
-        held.lock();
-        inner(plan);
-    }));
-}

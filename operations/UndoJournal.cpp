@@ -175,7 +175,8 @@ void TUndoJournal::AddFile(const TWritePlan& plan) {
     // Built by hand into one buffer kept from file to file: through a JSON
     // object the line cost more than the write that puts it out. The same
     // text as nlohmann-json's dump of {"file","device","inode","maps"}.
-    std::string& line = line_;
+    // Each thread keeps its own, so that only the write waits for the lock.
+    thread_local std::string line;
     line.clear();
     line += "{\"device\":";
     AppendNumber(line, plan.Identity.Device);
@@ -201,6 +202,7 @@ void TUndoJournal::AddFile(const TWritePlan& plan) {
         line += "\"]";
     }
     line += "]}\n";
+    const std::lock_guard<std::mutex> lock(mutex_);
     out_->Append(line);
     ++files_;
     maps_ += plan.Writes.size();
@@ -213,6 +215,7 @@ void TUndoJournal::AddFile(const TWritePlan& plan) {
 }
 
 void TUndoJournal::Finish() {
+    const std::lock_guard<std::mutex> lock(mutex_);
     out_->Append(LineOf({{"end", true}, {"files", files_}, {"maps", maps_}}));
     out_->Sync();
     out_->Close();

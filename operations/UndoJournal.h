@@ -2,9 +2,12 @@
 // or batch) wrote, so that it can be taken back. One JSON Lines file per
 // run in the user's state folder: a line naming the run, then per file its
 // name, identity and per colour map the offset and the bytes before and
-// after, written in one write before the file's first write. A file's line
-// followed by another line means the file was done; the run's last line
-// says it ended. The newest KeptJournals journals are kept.
+// after, written in one write before the file's first write. In a run that
+// saves its files one after another, a file's line followed by another
+// means the file was done; in a run on workers, files whose lines follow
+// one another may be under way together, and only the run's last line
+// says that every file was done. Undo needs neither: it takes every file's
+// line alike. The newest KeptJournals journals are kept.
 #pragma once
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,7 +48,8 @@ public:
     TUndoJournal(const TUndoJournal&) = delete;
     TUndoJournal& operator=(const TUndoJournal&) = delete;
 
-    // One write; the file before is done from here on. A save's BeforeWrite.
+    // One write, made under the journal's own lock: workers call it at once.
+    // A save's BeforeWrite.
     void AddFile(const TWritePlan& plan);
     // The run's end: the last file is done, the journal synced and closed.
     void Finish();
@@ -60,7 +65,7 @@ private:
     TClock clock_;
     std::chrono::steady_clock::time_point lastSync_;
     std::size_t files_ = 0, maps_ = 0;
-    std::string line_;  // a file's line, its room kept for the next
+    std::mutex mutex_;  // around the write, the counts and the sync
 };
 
 // The journal file itself: created new and private, appended to; the system

@@ -232,8 +232,9 @@ struct TStopPoint {
 
 // Reads both streams as they come, so that neither fills its pipe, and
 // answers the program at its stop point.
-void ReadAll(int outFd, int errFd, std::string& out, std::string& err, TStopPoint& stop,
+void ReadAll(int outFd, int errFd, std::string& out, std::string& err, TStopPoint& stop, int stopPoints,
              const std::function<void()>& atStopPoint) {
+    int stopsReached = 0;
     pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {stop.Reached[0], POLLIN, 0}};
     std::string* into[2] = {&out, &err};
     int open = 2;
@@ -243,11 +244,15 @@ void ReadAll(int outFd, int errFd, std::string& out, std::string& err, TStopPoin
             Check(false, "poll");
         }
         if (fds[2].fd >= 0 && fds[2].revents != 0) {
-            char byte = 0;
-            if (::read(fds[2].fd, &byte, 1) == 1) atStopPoint();
+            char bytes[16];
+            const ssize_t n = ::read(fds[2].fd, bytes, sizeof bytes);
+            if (n > 0) stopsReached += static_cast<int>(n);
+            if (n > 0 && stopsReached >= stopPoints) atStopPoint();
             // Once, or never when the program ended without reaching it.
-            stop.CloseAll();
-            fds[2].fd = -1;
+            if (n == 0 || (n < 0 && errno != EINTR) || stopsReached >= stopPoints) {
+                stop.CloseAll();
+                fds[2].fd = -1;
+            }
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -336,11 +341,13 @@ TCliRun RunCli(const std::vector<std::string>& args, const TCliRunOptions& optio
     }
 
     TCliRun run;
-    ReadAll(out[0], err[0], run.Out, run.Err, stop, [&] {
+    ReadAll(out[0], err[0], run.Out, run.Err, stop, options.StopPoints, [&] {
         options.AtStopPoint(static_cast<long>(pid));
-        const char byte = 1;
+        const std::string bytes(static_cast<std::size_t>(options.StopPoints), '\1');
         // A program killed at its stop point reads nothing more: EPIPE, with SIGPIPE ignored.
-        Check(::write(stop.Resume[1], &byte, 1) == 1 || errno == EPIPE, "write");
+        Check(
+            ::write(stop.Resume[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) || errno == EPIPE,
+            "write");
     });
     stop.CloseAll();
     int status = 0;

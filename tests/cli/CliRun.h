@@ -28,6 +28,8 @@ struct TCliRunOptions {
     // program's process id while it waits at that call; it goes on once
     // this returns.
     std::function<void(long pid)> AtStopPoint{};
+    // With StopAt WAIT:read|write:N:THREADS: THREADS, the stops AtStopPoint waits for.
+    int StopPoints = 1;
     // A file (such as /dev/full) each stream is written to instead of a
     // pipe, which then reads nothing (not on Windows).
     std::string OutFile = {}, ErrFile = {};

@@ -158,6 +158,39 @@ TEST_F(UndoTest, ARunKilledInTheMiddleOfAFileIsUndoneToTheOriginalBytes) {
     EXPECT_EQ(undo.Status, 0) << undo.Err;
     EXPECT_TRUE(ReadWholeFile(file) == many);
 }
+
+// Killed with four files of a run on workers each halfway through its
+// writes: every one has its line in the journal, and the undo puts back
+// every original byte of each.
+TEST_F(UndoTest, ARunOnWorkersKilledWithSeveralFilesUnderWayIsUndoneToTheOriginalBytes) {
+    const std::string many = IffBuilder()
+                                 .Form("PAL ",
+                                       [](IffBuilder& form) {
+                                           for (int i = 0; i < 1000; ++i) form.Chunk("CMAP", std::string(6, '\x01'));
+                                       })
+                                 .Bytes();
+    std::vector<std::string> files;
+    for (const char* name : {"a.pal", "b.pal", "c.pal", "d.pal"}) files.push_back(dir.Write(name, many));
+    TCliRunOptions options;
+    options.StateHome = state.Path();
+    options.StopAt = "WAIT:write:500:4";  // each worker at its file's 500th write
+    options.StopPoints = 4;
+    options.AtStopPoint = [](long pid) { ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0); };
+    std::vector<std::string> args{"set", "--jobs", "4", "--texture"};
+    args.insert(args.end(), files.begin(), files.end());
+    const auto pipeAction = ::signal(SIGPIPE, SIG_IGN);
+    const TCliRun killed = RunCli(args, options);
+    ::signal(SIGPIPE, pipeAction);
+    ASSERT_EQ(killed.Status, -1);
+    for (const std::string& file : files) ASSERT_NE(ReadWholeFile(file), many) << file;
+
+    const std::vector<std::string> journals = Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    const TCliRun undo = Run({"undo", "--last"});
+    EXPECT_EQ(undo.Status, 0) << undo.Err;
+    EXPECT_EQ(undo.OutLines().size(), 4u) << undo.Out;
+    for (const std::string& file : files) EXPECT_TRUE(ReadWholeFile(file) == many) << file;
+}
 #endif
 
 }  // namespace

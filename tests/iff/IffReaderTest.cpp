@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -194,6 +196,27 @@ TEST_F(IffReaderTest, SlotTableFillsAndReusesTheLowestFreeSlot) {
     }
     IffClose(5);
     EXPECT_EQ(IffOpen(name), 5);
+}
+
+// Threads taking and giving back slots at once each get one no other
+// thread holds, and every slot is free again at the end.
+TEST_F(IffReaderTest, ThreadsTakingSlotsAtOnceNeverShareOne) {
+    std::atomic<int> shared{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &shared] {
+            const std::string name = "thread-" + std::to_string(t);
+            for (int i = 0; i < 2000; ++i) {
+                const int slot = IffOpen(name, TIffAccess::ReadOnly);
+                IffSlots[slot].Pos = t;
+                if (IffSlots[slot].FileName != name || IffSlots[slot].Pos != t) ++shared;
+                IffClose(slot);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(shared.load(), 0);
+    for (int i = 1; i <= MaxIffSlots; ++i) EXPECT_EQ(IffOpen("again"), i);
 }
 
 TEST_F(IffReaderTest, SlotsKeepTheirOwnCursors) {

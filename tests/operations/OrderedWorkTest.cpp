@@ -126,26 +126,3 @@ TEST(OrderedWorkTest, AFailingJobIsRaisedInItsTurn) {
     }
     EXPECT_EQ(finished, std::vector<int>{0});
 }
-
-// Only one file at a time lies between its journal entry and its save's
-// end; without a journal, no turn is taken.
-TEST(OrderedWorkTest, AWriteTurnIsHeldFromTheJournalEntryToTheSavesEnd) {
-    std::mutex turn;
-    bool heldDuringSave = false, heldAfter = true;
-    const TBeforeWrite journal = [](const TWritePlan&) {};
-    const std::string name = "a.pal";
-    WithWriteTurn(turn, journal, [&](const TBeforeWrite& beforeWrite) {
-        beforeWrite(TWritePlan{name, {}, {}});
-        heldDuringSave = !turn.try_lock();
-    });
-    heldAfter = !turn.try_lock();
-    if (!heldAfter) turn.unlock();
-    EXPECT_TRUE(heldDuringSave);
-    EXPECT_FALSE(heldAfter);
-
-    bool given = true;
-    WithWriteTurn(turn, TBeforeWrite{}, [&](const TBeforeWrite& beforeWrite) { given = bool(beforeWrite); });
-    EXPECT_FALSE(given);
-    EXPECT_TRUE(turn.try_lock());
-    turn.unlock();
-}
