@@ -30,17 +30,6 @@ namespace {
 
 constexpr int Files = 10000;
 
-// What a reader of the files cannot do without: open, read the headers, close.
-void FloorReads(const std::vector<std::string>& files) {
-    for (const std::string& file : files) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        Check(fd >= 0, "open for reading");
-        char headers[4096];
-        Check(::read(fd, headers, sizeof headers) > 0, "read");
-        ::close(fd);
-    }
-}
-
 // What `show` asks of the core per file.
 void ReaderSurveys(const std::vector<std::string>& files) {
     for (const std::string& file : files)

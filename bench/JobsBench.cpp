@@ -25,16 +25,6 @@
 
 namespace {
 
-void FloorReads(const std::vector<std::string>& files) {
-    for (const std::string& file : files) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        Check(fd >= 0, "open for reading");
-        char headers[4096];
-        Check(::read(fd, headers, sizeof headers) > 0, "read");
-        ::close(fd);
-    }
-}
-
 long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
 struct TSpread {

@@ -26,6 +26,16 @@ std::uint32_t BigEndian(const unsigned char* p) {
 }
 }  // namespace
 
+void FloorReads(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        Check(fd >= 0, "open for reading");
+        char headers[4096];
+        Check(::read(fd, headers, sizeof headers) > 0, "read");
+        ::close(fd);
+    }
+}
+
 void FloorSaves(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);

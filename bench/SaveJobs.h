@@ -14,3 +14,7 @@ long ReaderSave(const std::string& file);
 // The floor, per file: one open, one buffered read of the headers, one
 // three-byte write into the first colour map after the "PAL " FORM, one close.
 void FloorSaves(const std::vector<std::string>& files);
+
+// The read floor, per file: what a reader of the files cannot do without:
+// one open, one read of the headers (4 KiB), one close.
+void FloorReads(const std::vector<std::string>& files);
