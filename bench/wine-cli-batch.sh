@@ -5,8 +5,12 @@
 # the program timed from its start to its exit with its output in a file,
 # then every file checked marked. Wine runs in a prefix of its own with one
 # persistent server, started and warmed before the first run, stopped at the
-# end; `--version` is timed too, for the start alone.
-# Usage: bench/wine-cli-batch.sh LINUX_CLI WINDOWS_CLI_EXE [FILES] [RUNS]
+# end; `--version` is timed too, for the start alone. With CPUS set (a
+# taskset list such as 5), the server and every program run on those CPUs
+# only: on a virtual machine a wake-up on another idle CPU can cost more
+# than the call that waits for it, and a Wine call is a round trip to the
+# server.
+# Usage: [CPUS=LIST] bench/wine-cli-batch.sh LINUX_CLI WINDOWS_CLI_EXE [FILES] [RUNS]
 set -euo pipefail
 linux_cli=$(realpath "$1")
 windows_cli=$(realpath "$2")
@@ -19,6 +23,8 @@ work=$(mktemp -d /tmp/palette-flags-wine-bench-XXXXXX)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The Linux program's undo journals go there too, not to the user's own.
 export XDG_STATE_HOME="$work/state"
+pin=()
+if [[ -n ${CPUS:-} ]]; then pin=(taskset -c "$CPUS"); fi
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 write_set() {  # folder
@@ -59,20 +65,20 @@ seconds() {  # command... ; prints the wall time, output to $work/out
 
 "$wine" wineboot --init >/dev/null 2>&1
 "$wineserver" -k 2>/dev/null || true
-"$wineserver" -p
-"$wine" cmd /c exit >/dev/null 2>&1  # Wine's own services start with the first program
+"${pin[@]}" "$wineserver" -p
+"${pin[@]}" "$wine" cmd /c exit >/dev/null 2>&1  # Wine's own services start with the first program
 
 echo "| run | Linux batch | Wine batch | Wine / Linux | Linux --version | Wine --version |"
 echo "|---|---|---|---|---|---|"
 for run in $(seq 1 "$runs"); do
   write_set "$work/linux-$run"
-  linux=$(seconds "$linux_cli" batch "$work/linux-$run/batch.txt")
+  linux=$(seconds "${pin[@]}" "$linux_cli" batch "$work/linux-$run/batch.txt")
   check_set "$work/linux-$run" "$work/out"
   write_set "$work/wine-$run"
-  windows=$(seconds "$wine" "$windows_cli" batch "$work/wine-$run/batch.txt")
+  windows=$(seconds "${pin[@]}" "$wine" "$windows_cli" batch "$work/wine-$run/batch.txt")
   check_set "$work/wine-$run" "$work/out"
-  linux_start=$(seconds "$linux_cli" --version)
-  wine_start=$(seconds "$wine" "$windows_cli" --version)
+  linux_start=$(seconds "${pin[@]}" "$linux_cli" --version)
+  wine_start=$(seconds "${pin[@]}" "$wine" "$windows_cli" --version)
   echo "| $run | $linux s | $windows s | $(awk -v w="$windows" -v l="$linux" 'BEGIN { printf "%.1f", w / l }') | $linux_start s | $wine_start s |"
   rm -rf "$work/linux-$run" "$work/wine-$run"
 done

@@ -104,6 +104,9 @@ public:
     void Write(std::int64_t offset, const void* buffer, std::size_t count);
     std::int64_t Size();
     TFileIdentity Identity();
+    // Identity() when name still denotes this file; otherwise what name
+    // denotes now, which compares unequal to it. Raises as IdentityOfName.
+    TFileIdentity IdentityUnderName(const std::string& name);
     // The identity the file had when it was opened.
     const TFileIdentity& OpenedIdentity() const { return opened_; }
     void Close();

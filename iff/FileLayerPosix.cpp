@@ -123,6 +123,9 @@ TFileIdentity TFile::Identity() {
     return IdentityOf(st);
 }
 
+// One stat by name tells both whether the name still leads here and the state.
+TFileIdentity TFile::IdentityUnderName(const std::string& name) { return IdentityOfName(name); }
+
 void TFile::Close() {
     const std::intptr_t handle = std::exchange(handle_, -1);
     if (handle >= 0) NoteSystemCall();

@@ -222,14 +222,18 @@ THandleFacts FactsOf(HANDLE handle, const std::wstring& path) {
 }
 
 namespace {
-// The identity through an open for attributes only: no data access, so no
-// sharing check either; links are followed, and a folder opens too.
-TFileIdentity IdentityThroughOpen(const std::wstring& path) {
+// An open for attributes only: no data access, so no sharing check either;
+// links are followed, and a folder opens too.
+THandle OpenForAttributes(const std::wstring& path) {
     NoteSystemCall();
-    const THandle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (handle.Get() == INVALID_HANDLE_VALUE) RaiseLastError();
-    return FactsOf(handle.Get(), path).Identity;
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) RaiseLastError();
+    return THandle(handle);
+}
+
+TFileIdentity IdentityThroughOpen(const std::wstring& path) {
+    return FactsOf(OpenForAttributes(path).Get(), path).Identity;
 }
 }  // namespace
 
@@ -334,6 +338,24 @@ TFileIdentity TFile::Identity() {
     id.ModifiedNs = NsSinceUnixEpoch(basic.LastWriteTime.QuadPart);
     id.ChangedNs = NsSinceUnixEpoch(basic.ChangeTime.QuadPart);
     return id;
+}
+
+TFileIdentity TFile::IdentityUnderName(const std::string& name) {
+    const TWideName wide = WideNameOf(name);
+    if (wide.Device) return {};  // no regular file, and left unopened
+    // Only the id is asked of the name's open: the held handle tells the
+    // state for less (a handle's first basic facts are slow to get).
+    const THandle named = OpenForAttributes(wide.Path);
+    TFileIdentity id;
+    const TVolume volume = VolumeOf(wide.Path);
+    if (volume.Known && !volume.WideIds) {
+        id.Device = volume.Serial;
+        id.Inode = FileIndexOf(named.Get());
+    } else {
+        WideIdOf(named.Get(), id);
+    }
+    if (id.Device != opened_.Device || id.Inode != opened_.Inode) return id;
+    return Identity();
 }
 
 void TFile::Close() {

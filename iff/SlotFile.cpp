@@ -136,7 +136,7 @@ void TSlotFile::RequireAsScanned(const std::string& name) {
         stampDue_ = false;
         // Once by name for a file opened by name: one the name no longer
         // denotes is not written on, as it never was.
-        now_ = adopted_ ? file_->Identity() : IdentityOfName(name);
+        now_ = adopted_ ? file_->Identity() : file_->IdentityUnderName(name);
     }
     if (scanOutdated_ || *scanned_ != now_) throw EIffReader_FileChanged(FileChangedText(name));
 }
