@@ -2,7 +2,7 @@
 // or batch) wrote, so that it can be taken back. One JSON Lines file per
 // run in the user's state folder: a line naming the run, then per file its
 // name, identity and per colour map the offset and the bytes before and
-// after, written in one write before the file's first write. In a run that
+// after, stored whole before the file's first write (TJournalOutput). In a run that
 // saves its files one after another, a file's line followed by another
 // means the file was done; in a run on workers, files whose lines follow
 // one another may be under way together, and only the run's last line
@@ -48,7 +48,7 @@ public:
     TUndoJournal(const TUndoJournal&) = delete;
     TUndoJournal& operator=(const TUndoJournal&) = delete;
 
-    // One write, made under the journal's own lock: workers call it at once.
+    // One append (TJournalOutput), under the journal's own lock: workers call it at once.
     // A save's BeforeWrite.
     void AddFile(const TWritePlan& plan);
     // The run's end: the last file is done, the journal synced and closed.
