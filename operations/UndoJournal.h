@@ -84,8 +84,8 @@ public:
     ~TJournalOutput();
     TJournalOutput(const TJournalOutput&) = delete;
     TJournalOutput& operator=(const TJournalOutput&) = delete;
-    // Whole or not at all, its last byte stored last. Raises on a full disk
-    // (at the allocation, when mapped) with nothing of it stored.
+    // Its last byte stored last. Raises on a full disk: when mapped, at the
+    // allocation, with nothing of it stored.
     void Append(const std::string& bytes);
     void Sync();
     void Close();
