@@ -6,7 +6,8 @@
 //    files, against a read-only floor: per file one open, one read, one close.
 // 3. the undo journal's cost: batch against batch --no-journal, on fresh
 //    sets of the same files, interleaved over rounds (min, median and max of
-//    each), and the journal's size per colour map.
+//    each), and the journal's size per colour map; with
+//    PALETTE_FLAGS_BENCH_OTHER_CLI another build's program in the same rounds.
 // The same core calls in this process (SaveFileMarks, SurveyFile) are timed
 // beside them, to tell what the program adds to the core.
 #include <fcntl.h>
@@ -89,26 +90,38 @@ int main() {
     const double readerSurveys = TimeOf([&] { ReaderSurveys(cliSet.Files); });
 
     // 3. The journal's cost: rounds of both, on fresh sets of the same files,
-    // the order turned each round so that neither always runs second.
+    // the order turned each round so that none always runs at one place.
+    // With PALETTE_FLAGS_BENCH_OTHER_CLI (another build's program, such as
+    // the code before a change) its two batches run in the same rounds.
     const int rounds = JournalRounds();
-    std::vector<double> journaled, unjournaled;
+    const char* other = std::getenv("PALETTE_FLAGS_BENCH_OTHER_CLI");
+    struct TVariant {
+        std::string Program;
+        bool Journal;
+        std::vector<double> Seconds, CpuSeconds;
+    };
+    std::vector<TVariant> variants{{CLI_PROGRAM, false, {}, {}}, {CLI_PROGRAM, true, {}, {}}};
+    if (other) {
+        variants.push_back({other, false, {}, {}});
+        variants.push_back({other, true, {}, {}});
+    }
     for (int round = 0; round < rounds; ++round) {
-        const TPaletteSet with = WritePaletteSet(work + "/with" + std::to_string(round), Files);
-        const TPaletteSet without = WritePaletteSet(work + "/without" + std::to_string(round), Files);
-        const auto runWithout = [&] {
-            unjournaled.push_back(Spawn({CLI_PROGRAM, "batch", "--no-journal", without.BatchFile}).Seconds);
-        };
-        const auto runWith = [&] { journaled.push_back(Spawn({CLI_PROGRAM, "batch", with.BatchFile}).Seconds); };
-        if (round % 2) {
-            runWith();
-            runWithout();
-        } else {
-            runWithout();
-            runWith();
+        std::vector<TPaletteSet> sets;
+        for (std::size_t v = 0; v < variants.size(); ++v)
+            sets.push_back(WritePaletteSet(work + "/round" + std::to_string(round) + "-" + std::to_string(v), Files));
+        for (std::size_t turn = 0; turn < variants.size(); ++turn) {
+            const std::size_t v = (turn + static_cast<std::size_t>(round)) % variants.size();
+            std::vector<std::string> args{variants[v].Program, "batch"};
+            if (!variants[v].Journal) args.push_back("--no-journal");
+            args.push_back(sets[v].BatchFile);
+            const TSpawned run = Spawn(args);
+            variants[v].Seconds.push_back(run.Seconds);
+            variants[v].CpuSeconds.push_back(run.CpuSeconds);
         }
-        Check(AllMarked(with) && AllMarked(without), "both batches marked every file");
-        std::filesystem::remove_all(with.Dir);
-        std::filesystem::remove_all(without.Dir);
+        for (const TPaletteSet& set : sets) {
+            Check(AllMarked(set), "every batch marked every file");
+            std::filesystem::remove_all(set.Dir);
+        }
     }
     std::uintmax_t journalBytes = 0;
     std::size_t journals = 0;
@@ -116,7 +129,8 @@ int main() {
         journalBytes = std::max(journalBytes, entry.file_size());
         ++journals;
     }
-    Check(journals == std::min<std::size_t>(1 + rounds, 50), "a journal per writing batch: 1. and each round of 3.");
+    Check(journals == std::min<std::size_t>(1 + rounds * (other ? 2 : 1), 50),
+          "a journal per writing batch: 1. and each journaled one of 3.");
 
     std::filesystem::remove_all(work);
 
@@ -140,13 +154,27 @@ int main() {
     const auto us = [](double seconds) { return seconds / Files * 1e6; };
     std::printf("per file: save floor %.2f us, core save %.2f us, cli batch %.2f us, script %.2f us\n", us(floorSaves),
                 us(readerSaves), us(batch.Seconds), us(scriptBatch));
-    const TSpread with = SpreadOf(journaled), without = SpreadOf(unjournaled);
-    std::printf(
-        "journal, %d rounds: batch %.4f / %.4f / %.4f s (min / median / max), --no-journal %.4f / %.4f / "
-        "%.4f s; %.1f %% more at the min, %.1f %% at the median; %.1f bytes per colour map\n",
-        rounds, with.Min, with.Median, with.Max, without.Min, without.Median, without.Max,
-        (with.Min / without.Min - 1) * 100, (with.Median / without.Median - 1) * 100,
-        static_cast<double>(journalBytes) / Files);
+    for (std::size_t v = 0; v < variants.size(); v += 2) {
+        const TSpread without = SpreadOf(variants[v].Seconds), with = SpreadOf(variants[v + 1].Seconds);
+        std::printf(
+            "journal, %d rounds%s%s: batch %.4f / %.4f / %.4f s (min / median / max), --no-journal %.4f / %.4f / "
+            "%.4f s; %.1f %% more at the min, %.1f %% at the median\n",
+            rounds, v ? ", " : "", v ? other : "", with.Min, with.Median, with.Max, without.Min, without.Median,
+            without.Max, (with.Min / without.Min - 1) * 100, (with.Median / without.Median - 1) * 100);
+        // Each round's two batches ran next to each other: their difference shakes less than the spreads.
+        std::vector<double> perRound;
+        for (int r = 0; r < rounds; ++r)
+            perRound.push_back((variants[v + 1].Seconds[r] / variants[v].Seconds[r] - 1) * 100);
+        const TSpread cost = SpreadOf(perRound);
+        std::printf("  per round: %.1f / %.1f / %.1f %% more (min / median / max)\n", cost.Min, cost.Median, cost.Max);
+        const TSpread cpuWithout = SpreadOf(variants[v].CpuSeconds), cpuWith = SpreadOf(variants[v + 1].CpuSeconds);
+        std::printf(
+            "  user and system time: batch %.4f / %.4f s (min / median), --no-journal %.4f / %.4f s; %.1f %% "
+            "more at the min, %.1f %% at the median\n",
+            cpuWith.Min, cpuWith.Median, cpuWithout.Min, cpuWithout.Median, (cpuWith.Min / cpuWithout.Min - 1) * 100,
+            (cpuWith.Median / cpuWithout.Median - 1) * 100);
+    }
+    std::printf("journal: %.1f bytes per colour map\n", static_cast<double>(journalBytes) / Files);
     std::printf("per file: read floor %.2f us, core survey %.2f us, cli show %.2f us\n", us(floorReads),
                 us(readerSurveys), us(show.Seconds));
     return 0;

@@ -8,6 +8,7 @@
 struct TSpawned {
     std::int64_t StartNs = 0;  // monotonic clock just before the program was started
     double Seconds = 0;        // from the start to its exit
+    double CpuSeconds = 0;     // its user and system time, less shaken by other programs than Seconds
     std::string Output;        // its standard output
 };
 

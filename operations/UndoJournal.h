@@ -2,7 +2,7 @@
 // or batch) wrote, so that it can be taken back. One JSON Lines file per
 // run in the user's state folder: a line naming the run, then per file its
 // name, identity and per colour map the offset and the bytes before and
-// after, written in one write before the file's first write. In a run that
+// after, stored whole before the file's first write (TJournalOutput). In a run that
 // saves its files one after another, a file's line followed by another
 // means the file was done; in a run on workers, files whose lines follow
 // one another may be under way together, and only the run's last line
@@ -48,7 +48,7 @@ public:
     TUndoJournal(const TUndoJournal&) = delete;
     TUndoJournal& operator=(const TUndoJournal&) = delete;
 
-    // One write, made under the journal's own lock: workers call it at once.
+    // One append (TJournalOutput), under the journal's own lock: workers call it at once.
     // A save's BeforeWrite.
     void AddFile(const TWritePlan& plan);
     // The run's end: the last file is done, the journal synced and closed.
@@ -70,6 +70,12 @@ private:
 
 // The journal file itself: created new and private, appended to; the system
 // calls behind it are counted with the file layer's. For UndoJournal only.
+// On POSIX the file is allocated ahead in chunks and mapped shared: an entry
+// is a copy into the page cache, no system call, and a killed run leaves it
+// there as a write would have. The allocated end no entry reached yet is NUL
+// bytes; Close, and the destructor, cut the file to what was appended. Where
+// the file system allocates nothing ahead, and on Windows, each append is
+// one write.
 class TJournalOutput {
 public:
     // Creates folder/name, never over an existing one; nullptr when that
@@ -78,14 +84,34 @@ public:
     ~TJournalOutput();
     TJournalOutput(const TJournalOutput&) = delete;
     TJournalOutput& operator=(const TJournalOutput&) = delete;
-    void Append(const std::string& bytes);  // in one write
+    // Its last byte stored last. Raises on a full disk: when mapped, at the
+    // allocation, with nothing of it stored.
+    void Append(const std::string& bytes);
     void Sync();
     void Close();
 
 private:
     explicit TJournalOutput(std::intptr_t handle) : handle_(handle) {}
+    void Grow(std::size_t needed);
+    void StopMapping();
     std::intptr_t handle_;
+    // POSIX, while mapped: the mapping's start and length (which may reach
+    // past the file's end), the bytes allocated and those appended.
+    char* mapped_ = nullptr;
+    std::size_t window_ = 0, allocated_ = 0, appended_ = 0;
 };
+
+// True while a run holds the journal to append to it (on POSIX its lock,
+// which the system drops when the run is killed); false on Windows, where
+// each entry is one write that a reader sees whole or not at all.
+bool JournalIsBeingWritten(const std::string& path);
+
+#ifndef _WIN32
+// Test seam: asked before each allocation ahead of the journal file; returns
+// an errno to fail it with (EOPNOTSUPP for a file system that allocates
+// nothing ahead, ENOSPC for a full disk), or 0. An empty one clears it.
+void SetJournalAllocationFaultForTests(std::function<int()> fault);
+#endif
 
 // Makes folder and the folders above it that are missing, private to the
 // user; raises when folder or one of its last two components is not a

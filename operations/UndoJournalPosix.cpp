@@ -1,10 +1,15 @@
 // The journal's files and folders through POSIX calls.
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "iff/FileLayerCommon.h"
@@ -29,7 +34,48 @@ void RequireOwnFolder(const std::string& path) {
     if (st.st_uid != geteuid()) throw std::runtime_error(path + " belongs to another user; no journal written there");
 }
 
+std::function<int()>& AllocationFault() {
+    static std::function<int()> fault;
+    return fault;
+}
+
+// The first chunk holds a run of some hundred files; each one after it
+// doubles what is allocated, up to MaxChunk, so that a long run allocates
+// now and then and a killed one leaves at most MaxChunk of NUL bytes.
+constexpr std::size_t FirstChunk = 64 * 1024, MaxChunk = 4 * 1024 * 1024;
+// The mapping reaches this far from the start (past the file's end, where
+// nothing is stored), so that a chunk allocated is no new mapping.
+constexpr std::size_t FirstWindow = 64 * 1024 * 1024;
+
+// Blocks for the file from `from` on, so that a store there can never meet
+// a full disk; 0 or the errno.
+int AllocateAhead(int fd, std::size_t from, std::size_t length) {
+    if (AllocationFault())
+        if (const int err = AllocationFault()()) return err;
+    NoteSystemCall();
+    return fallocate(fd, 0, static_cast<off_t>(from), static_cast<off_t>(length)) == 0 ? 0 : errno;
+}
+
+// A file system that allocates nothing ahead, or maps no file.
+bool CannotMap(int err) { return err == EOPNOTSUPP || err == ENOSYS || err == ENODEV; }
+
+char* MapShared(int fd, std::size_t length) {
+    NoteSystemCall();
+    void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return at == MAP_FAILED ? nullptr : static_cast<char*>(at);
+}
+
 }  // namespace
+
+void SetJournalAllocationFaultForTests(std::function<int()> fault) { AllocationFault() = std::move(fault); }
+
+bool JournalIsBeingWritten(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
 
 std::string UndoJournalFolder() {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -62,19 +108,59 @@ void MakePrivateFolder(const std::string& folder) {
 std::unique_ptr<TJournalOutput> TJournalOutput::CreateNew(const std::string& folder, const std::string& name) {
     const std::string path = folder + "/" + name;
     NoteSystemCall();
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Read and write: a shared mapping that is stored into needs both.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno == EEXIST) return nullptr;
         RaiseErrno();
     }
-    return std::unique_ptr<TJournalOutput>(new TJournalOutput(fd));
+    std::unique_ptr<TJournalOutput> out(new TJournalOutput(fd));
+    // Held while the run appends (and dropped by the system when it is
+    // killed), so that a reader tells a journal still being written.
+    NoteSystemCall();
+    (void)flock(fd, LOCK_EX | LOCK_NB);
+    int err = AllocateAhead(fd, 0, FirstChunk);
+    if (err == 0) {
+        out->mapped_ = MapShared(fd, FirstWindow);
+        if (out->mapped_) {
+            out->window_ = FirstWindow;
+            out->allocated_ = FirstChunk;
+            return out;
+        }
+        NoteSystemCall();
+        if (ftruncate(fd, 0) == 0) return out;  // no mapping: one write per append
+        err = errno;
+    }
+    if (CannotMap(err)) return out;
+    // A full disk, or another failure: no journal, not even an empty one.
+    out.reset();
+    NoteSystemCall();
+    unlink(path.c_str());
+    throw EInOutError(IoCodeFromErrno(err));
 }
 
 TJournalOutput::~TJournalOutput() {
-    if (handle_ >= 0) close(static_cast<int>(handle_));
+    if (handle_ < 0) return;
+    if (mapped_) {
+        munmap(mapped_, window_);
+        (void)ftruncate(static_cast<int>(handle_), static_cast<off_t>(appended_));
+    }
+    close(static_cast<int>(handle_));
 }
 
 void TJournalOutput::Append(const std::string& bytes) {
+    if (bytes.empty()) return;
+    if (mapped_ && appended_ + bytes.size() > allocated_) Grow(bytes.size());
+    if (mapped_) {
+        char* const at = mapped_ + appended_;
+        std::memcpy(at, bytes.data(), bytes.size() - 1);
+        // The line break after every other byte of the line: a line that a
+        // killed run left ending is whole, one cut short has none.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        at[bytes.size() - 1] = bytes.back();
+        appended_ += bytes.size();
+        return;
+    }
     NoteSystemCall();
     const ssize_t n = write(static_cast<int>(handle_), bytes.data(), bytes.size());
     if (n < 0) RaiseErrno();
@@ -82,13 +168,65 @@ void TJournalOutput::Append(const std::string& bytes) {
     if (static_cast<std::size_t>(n) != bytes.size()) throw EInOutError(IoDiskFull);
 }
 
+void TJournalOutput::Grow(std::size_t needed) {
+    const int fd = static_cast<int>(handle_);
+    std::size_t target = allocated_;
+    while (target < appended_ + needed) target += std::clamp(target, FirstChunk, MaxChunk);
+    if (const int err = AllocateAhead(fd, allocated_, target - allocated_)) {
+        if (CannotMap(err)) return StopMapping();
+        throw EInOutError(IoCodeFromErrno(err));  // nothing stored: the file is not written
+    }
+    allocated_ = target;
+    if (allocated_ <= window_) return;
+    std::size_t window = window_;
+    while (window < allocated_) window *= 2;
+    char* const larger = MapShared(fd, window);
+    if (!larger) return StopMapping();  // no room for it: one write per append from here on
+    NoteSystemCall();
+    munmap(mapped_, window_);
+    mapped_ = larger;
+    window_ = window;
+}
+
+void TJournalOutput::StopMapping() {
+    const int fd = static_cast<int>(handle_);
+    if (mapped_) {
+        NoteSystemCall();
+        munmap(mapped_, window_);
+        mapped_ = nullptr;
+    }
+    NoteSystemCall();
+    if (ftruncate(fd, static_cast<off_t>(appended_)) != 0) RaiseErrno();
+    NoteSystemCall();
+    if (lseek(fd, static_cast<off_t>(appended_), SEEK_SET) < 0) RaiseErrno();
+}
+
 void TJournalOutput::Sync() {
+    if (mapped_) {
+        NoteSystemCall();
+        if (msync(mapped_, allocated_, MS_SYNC) != 0) RaiseErrno();
+    }
     NoteSystemCall();
     if (fdatasync(static_cast<int>(handle_)) != 0) RaiseErrno();
 }
 
 void TJournalOutput::Close() {
     const int fd = static_cast<int>(handle_);
+    // Cut to what was appended, so that a finished journal holds no NUL
+    // byte. The cut comes after the sync: a power cut may leave the NUL
+    // end on disk, which readers take as nothing.
+    if (mapped_) {
+        NoteSystemCall();
+        munmap(mapped_, window_);
+        mapped_ = nullptr;
+        NoteSystemCall();
+        if (ftruncate(fd, static_cast<off_t>(appended_)) != 0) {
+            const int err = errno;
+            handle_ = -1;
+            close(fd);
+            throw EInOutError(IoCodeFromErrno(err));
+        }
+    }
     handle_ = -1;
     NoteSystemCall();
     if (close(fd) != 0) RaiseErrno();

@@ -56,6 +56,8 @@ void MakePrivateFolder(const std::string& folder) {
     RequirePlainFolder(folder);
 }
 
+bool JournalIsBeingWritten(const std::string&) { return false; }
+
 std::unique_ptr<TJournalOutput> TJournalOutput::CreateNew(const std::string& folder, const std::string& name) {
     NoteSystemCall();
     HANDLE handle = CreateFileW(WideNameOf(folder + "\\" + name).Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,

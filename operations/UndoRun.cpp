@@ -1,12 +1,16 @@
 #include "operations/UndoRun.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "iff/FileLayer.h"
 #include "operations/StopRequest.h"
+#include "operations/UndoJournal.h"
 
 namespace {
 
@@ -118,24 +122,52 @@ bool IsLeftAlone(TUndoStatus status) {
     return status == TUndoStatus::ChangedSince || status == TUndoStatus::NotSameFile || status == TUndoStatus::Gone;
 }
 
-TJournalContents ReadJournalFile(const std::string& path) {
+namespace {
+
+// The file's bytes, without the NUL bytes at its end: a journal is
+// allocated ahead (UndoJournal.h), and a killed run's, or one still being
+// written, ends in what no entry reached yet.
+std::optional<std::string> TextOfJournal(const std::string& path) {
     std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
-    if (!in) throw EJournalDamaged(path + ": cannot be read");
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    text.erase(text.find_last_not_of('\0') + 1);
+    return text;
+}
+
+}  // namespace
+
+TJournalContents ReadJournalFile(const std::string& path) {
+    const std::optional<std::string> text = TextOfJournal(path);
+    if (!text) throw EJournalDamaged(path + ": cannot be read");
     TJournalContents journal;
     std::size_t number = 0;
-    std::string line;
-    while (std::getline(in, line)) {
+    for (std::size_t at = 0; at < text->size();) {
+        const std::size_t lineBreak = text->find('\n', at);
+        const bool last = lineBreak == std::string::npos;  // a line with no line break after it
+        const std::size_t end = last ? text->size() : lineBreak;
+        const std::string_view line(text->data() + at, end - at);
+        at = last ? end : end + 1;
         ++number;
-        const bool last = in.eof();  // a line with no line break after it
         const auto damaged = [&](const std::string& why) {
             return EJournalDamaged(path + ":" + std::to_string(number) + ": damaged journal: " + why);
         };
+        // An entry's line break is stored after the rest of it, so a line
+        // that ends holds no NUL byte, unless it is read while being stored:
+        // in a journal still being written, where it is the run's last.
+        if (!last && line.find('\0') != std::string_view::npos) {
+            if (JournalIsBeingWritten(path)) break;
+            throw damaged("NUL bytes inside a line");
+        }
         if (journal.Ended) throw damaged("a line after the run's end");
         nlohmann::json value;
         try {
-            value = nlohmann::json::parse(line);
+            value = nlohmann::json::parse(line.begin(), line.end());
         } catch (const nlohmann::json::exception&) {
-            if (last && number > 1) break;  // cut off by a killed run before its file was written
+            // Cut short, followed by nothing or by NUL bytes: a run killed
+            // while storing it, before its file's first write. Nothing to undo.
+            if (last && number > 1) break;
             throw damaged("not JSON");
         }
         try {
@@ -167,6 +199,8 @@ bool JournalEndsWithItsEnd(const std::string& path) {
     const std::streamoff from = std::max<std::streamoff>(0, size - Tail);
     std::string tail(static_cast<std::size_t>(size - from), '\0');
     if (!in.seekg(from) || !in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) return false;
+    // A journal killed after its end was stored, before it was cut, ends in NUL bytes.
+    tail.erase(tail.find_last_not_of('\0') + 1);
     // The line between the last two line breaks; the first line names the run and is never its end.
     if (tail.size() < 2 || tail.back() != '\n') return false;
     const std::size_t start = tail.rfind('\n', tail.size() - 2);

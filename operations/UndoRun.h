@@ -30,7 +30,9 @@ public:
 };
 
 // Reads the whole journal; a line cut off at the very end (a run killed
-// in its write) is no damage, since its file was not written yet.
+// while storing it) is no damage, since its file was not written yet, and
+// NUL bytes at the end (allocated ahead, never stored) are nothing. A line
+// holding NUL bytes is damage, unless a run is still writing the journal.
 TJournalContents ReadJournalFile(const std::string& path);
 
 // True when the journal's last line is its run's end, read from the file's

@@ -2,6 +2,7 @@
 // folder, the bytes put back, files changed since left alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +158,51 @@ TEST_F(UndoTest, ARunKilledInTheMiddleOfAFileIsUndoneToTheOriginalBytes) {
     const TCliRun undo = Run({"undo", path});
     EXPECT_EQ(undo.Status, 0) << undo.Err;
     EXPECT_TRUE(ReadWholeFile(file) == many);
+}
+
+// Killed at the second of three files: the journal, allocated ahead and
+// mapped, holds the two files' lines and then NUL bytes; `undo --list`
+// while the run waits there calls it no damage, and the undo puts back
+// every byte, the third file never touched.
+TEST_F(UndoTest, ARunKilledLeavesItsJournalEndingInNulBytesAndIsUndoneExactly) {
+    std::vector<std::string> files, originals;
+    for (int i = 0; i < 3; ++i) {
+        originals.push_back(PaletteFile(static_cast<std::uint8_t>(i + 1), 2, 3));
+        files.push_back(dir.Write("p" + std::to_string(i) + ".pal", originals.back()));
+    }
+    const std::string batch = dir.Write("list.txt", "1 0 p0.pal\n2 5 p1.pal\n3 7 p2.pal\n");
+    TCliRunOptions options;
+    options.StateHome = state.Path();
+    options.StopAt = "WAIT:write:2";  // the second file's write, its line stored
+    TCliRun listed;
+    options.AtStopPoint = [&](long pid) {
+        listed = Run({"undo", "--list"});
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    };
+    const auto pipeAction = ::signal(SIGPIPE, SIG_IGN);
+    const TCliRun killed = RunCli({"batch", batch}, options);
+    ::signal(SIGPIPE, pipeAction);
+    ASSERT_EQ(killed.Status, -1);
+
+    EXPECT_EQ(listed.Status, 0);
+    EXPECT_EQ(listed.Err, "");
+    ASSERT_EQ(listed.OutLines().size(), 1u) << listed.Out;
+    EXPECT_NE(listed.OutLines()[0].find("  batch  2 files, 2 colour maps  "), std::string::npos) << listed.Out;
+    const std::vector<std::string> journals = Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    const std::string raw = ReadWholeFile(state.PathOf("palette-flags/undo/" + journals[0]));
+    ASSERT_FALSE(raw.empty());
+    EXPECT_EQ(raw.back(), '\0');
+    const std::string stored = raw.substr(0, raw.find_last_not_of('\0') + 1);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 3) << stored;
+    EXPECT_EQ(stored.find('\0'), std::string::npos);
+    EXPECT_NE(ReadWholeFile(files[0]), originals[0]);
+
+    const TCliRun undo = Run({"undo", "--last"});
+    EXPECT_EQ(undo.Status, 0) << undo.Err;
+    EXPECT_EQ(undo.OutLines(),
+              (std::vector<std::string>{files[1] + ": as before already", files[0] + ": put back (1 colour map)"}));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(ReadWholeFile(files[i]) == originals[i]) << files[i];
 }
 
 // Killed with four files of a run on workers each halfway through its

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -18,8 +20,11 @@
 
 namespace {
 
+// The journal's lines; while it is written, its allocated end of NUL bytes is none.
 std::vector<nlohmann::json> LinesOf(const std::string& path) {
-    std::ifstream in(PathOfUtf8(path), std::ios::binary);
+    std::string text = ReadWholeFile(path);
+    text.erase(text.find_last_not_of('\0') + 1);
+    std::istringstream in(text);
     std::vector<nlohmann::json> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
     return lines;
@@ -43,7 +48,12 @@ struct TStillClock {
 class UndoJournalTest : public testing::Test {
 protected:
     void SetUp() override { IffInit(); }
-    void TearDown() override { SetFileFault({}); }
+    void TearDown() override {
+        SetFileFault({});
+#ifndef _WIN32
+        SetJournalAllocationFaultForTests({});
+#endif
+    }
 
     std::string folder() const { return dir.PathOf("state/palette-flags/undo"); }
     std::string RunBatch(const std::string& text, TUndoJournal& journal, bool finish = true) {
@@ -191,23 +201,117 @@ TEST_F(UndoJournalTest, AFilesLineIsItsJsonObjectAndReadsBackTheSame) {
     }
 }
 
-// One write per file; a sync as well once a second has passed since the last.
-TEST_F(UndoJournalTest, AFileCostsOneWriteAndASyncOnceASecond) {
-    const std::string palette = dir.Write("a.pal", PaletteFile(1, 2, 3));
-    TUndoJournal journal(folder(), "set", clock.Clock());
-    const TWritePlan plan{palette, IdentityOfName(palette), {{20, {1, 2, 3}, {4, 5, 6}}}};
-    const auto callsOf = [&] {
-        ResetSystemCallsForTests();
-        journal.AddFile(plan);
-        return SystemCallsForTests();
+// At most one system call per file: none where the journal is mapped, its
+// one write where the file system allocates nothing ahead; a sync as well
+// once a second has passed since the last.
+TEST_F(UndoJournalTest, AFileCostsAtMostOneSystemCallAndASyncOnceASecond) {
+    struct TCase {
+        bool Mapped;
+        std::uint64_t PerFile, Sync;
     };
-    EXPECT_EQ(callsOf(), 1u);
-    clock.now += std::chrono::milliseconds(999);
-    EXPECT_EQ(callsOf(), 1u);
-    clock.now += std::chrono::milliseconds(1);
-    EXPECT_EQ(callsOf(), 2u);
-    EXPECT_EQ(callsOf(), 1u);
+#ifdef _WIN32
+    const TCase cases[] = {{false, 1, 1}};
+#else
+    const TCase cases[] = {{true, 0, 2}, {false, 1, 1}};  // msync and fdatasync; fdatasync
+#endif
+    const std::string palette = dir.Write("a.pal", PaletteFile(1, 2, 3));
+    const TWritePlan plan{palette, IdentityOfName(palette), {{20, {1, 2, 3}, {4, 5, 6}}}};
+    for (const TCase& c : cases) {
+#ifndef _WIN32
+        SetJournalAllocationFaultForTests(c.Mapped ? std::function<int()>{} : [] { return EOPNOTSUPP; });
+#endif
+        TUndoJournal journal(folder(), "set", clock.Clock());
+        const auto callsOf = [&] {
+            ResetSystemCallsForTests();
+            journal.AddFile(plan);
+            return SystemCallsForTests();
+        };
+        EXPECT_EQ(callsOf(), c.PerFile) << c.Mapped;
+        clock.now += std::chrono::milliseconds(999);
+        EXPECT_EQ(callsOf(), c.PerFile) << c.Mapped;
+        clock.now += std::chrono::milliseconds(1);
+        EXPECT_EQ(callsOf(), c.PerFile + c.Sync) << c.Mapped;
+        EXPECT_EQ(callsOf(), c.PerFile) << c.Mapped;
+    }
 }
+
+#ifndef _WIN32
+// What a run leaves, mapped or written a line at a time (where the file
+// system allocates nothing ahead from the start, or from the second chunk
+// on), ended or not: the same bytes, no NUL among them. While the mapped
+// run goes, the file holds its allocated end of NUL bytes.
+TEST_F(UndoJournalTest, AJournalIsTheSameBytesMappedOrWrittenAndCutToThemAtItsEnd) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i) names.push_back(dir.PathOf("file-" + std::to_string(i) + ".pal"));
+    const auto textOf = [&](int allocationsBeforeFallback, bool finish) {
+        int allocations = 0;
+        SetJournalAllocationFaultForTests([&] {
+            return allocationsBeforeFallback >= 0 && allocations++ >= allocationsBeforeFallback ? EOPNOTSUPP : 0;
+        });
+        std::string path;
+        {
+            TUndoJournal journal(folder(), "batch", clock.Clock());
+            path = journal.Path();
+            // 1,000 lines of 150 bytes and more: past the first chunk.
+            for (std::uint64_t i = 0; i < 1000; ++i)
+                journal.AddFile(
+                    {names[i],
+                     TFileIdentity{2049, 1000 + i},
+                     {{20, {1, 2, 3}, {4, 5, 6}}, {800 + static_cast<std::int64_t>(i), {7, 8, 9}, {0, 0, 0}}}});
+            const std::string running = ReadWholeFile(path);
+            EXPECT_EQ(running.find('\0') != std::string::npos, allocationsBeforeFallback < 0)
+                << allocationsBeforeFallback;
+            if (finish) journal.Finish();
+        }
+        const std::string text = ReadWholeFile(path);
+        EXPECT_EQ(text.find('\0'), std::string::npos) << allocationsBeforeFallback;
+        EXPECT_EQ(ReadJournalFile(path).Files.size(), 1000u);
+        std::filesystem::remove(PathOfUtf8(path));
+        return text.substr(text.find('\n'));  // the first line tells when the run started
+    };
+    for (const bool finish : {true, false}) {
+        const std::string written = textOf(0, finish);
+        EXPECT_EQ(written.find("\n{\"end\":true,\"files\":1000,\"maps\":2000}\n") != std::string::npos, finish);
+        EXPECT_TRUE(textOf(-1, finish) == written) << finish;  // mapped throughout
+        EXPECT_TRUE(textOf(1, finish) == written) << finish;   // mapped, then written
+    }
+}
+
+// A full disk at an allocation ahead: at the start no journal at all, later
+// the one file whose line found no room; nothing of it is stored, and the
+// lines before it stay whole.
+TEST_F(UndoJournalTest, AFullDiskAtAnAllocationStoresNothingOfTheLine) {
+    SetJournalAllocationFaultForTests([] { return ENOSPC; });
+    EXPECT_THROW(TUndoJournal(folder(), "batch", clock.Clock()), EInOutError);
+    EXPECT_TRUE(std::filesystem::is_empty(PathOfUtf8(folder())));
+
+    int allocations = 0;
+    SetJournalAllocationFaultForTests([&] { return ++allocations == 2 ? ENOSPC : 0; });
+    TUndoJournal journal(folder(), "batch", clock.Clock());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 2000; ++i) names.push_back(dir.PathOf("file-" + std::to_string(i) + ".pal"));
+    const auto planOf = [&](std::size_t i) {
+        return TWritePlan{names.at(i), TFileIdentity{1, i}, {{20, {1, 2, 3}, {4, 5, 6}}}};
+    };
+    std::size_t refused = 0;
+    for (std::size_t i = 0; allocations < 2; ++i) {
+        try {
+            journal.AddFile(planOf(i));
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), IoErrorMessage(IoDiskFull));
+            refused = i;
+            break;
+        }
+    }
+    ASSERT_GT(refused, 0u);
+    journal.AddFile(planOf(refused + 1));  // the disk has room again
+    journal.Finish();
+    const TJournalContents read = ReadJournalFile(journal.Path());
+    ASSERT_EQ(read.Files.size(), refused + 1);
+    EXPECT_EQ(read.Files[refused - 1].Name, planOf(refused - 1).Name);
+    EXPECT_EQ(read.Files[refused].Name, planOf(refused + 1).Name);
+}
+#endif
 
 // The newest 50 stay, the new one among them; other files are not journals.
 TEST_F(UndoJournalTest, OnlyTheNewestFiftyJournalsAreKept) {

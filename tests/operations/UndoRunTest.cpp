@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -143,6 +145,10 @@ TEST_F(UndoRunTest, ADamagedJournalIsRefusedWithItsLine) {
              fileLine.substr(fileLine.find(bytes) + bytes.size()) + end,
          ":2: damaged journal: "},
         {head + fileLine + end + fileLine, ":4: damaged journal: a line after the run's end"},
+        // A line that ends was stored whole: NUL bytes in it, or before it, are no killed run's.
+        {head + fileLine.substr(0, 20) + std::string(3, '\0') + fileLine.substr(23) + end,
+         ":2: damaged journal: NUL bytes inside a line"},
+        {head + fileLine + std::string(10, '\0') + fileLine + end, ":3: damaged journal: NUL bytes inside a line"},
     };
     const std::string marked = ReadWholeFile(a);
     for (const TCase& c : cases) {
@@ -160,6 +166,73 @@ TEST_F(UndoRunTest, ADamagedJournalIsRefusedWithItsLine) {
     EXPECT_EQ(Undo(cut), (std::map<std::string, TUndoStatus>{{a, TUndoStatus::PutBack}}));
     EXPECT_EQ(ReadWholeFile(a), PaletteFile(1, 2, 3));
 }
+
+// A killed run's journal ends in the NUL bytes allocated ahead and never
+// stored: after the last whole line they are nothing; after a line cut
+// short (its bytes stored in any order, so with NULs among them) they say
+// its file was never written; after the end line, the run was done.
+TEST_F(UndoRunTest, TheNulBytesAtTheEndOfAKilledRunsJournalAreNothing) {
+    const std::string a = dir.Write("a.pal", PaletteFile(1, 2, 3));
+    const std::string text = ReadWholeFile(Batch("1 0 a.pal\n"));
+    const std::string marked = ReadWholeFile(a);
+    const std::string head = text.substr(0, text.find('\n') + 1);
+    const std::string fileLine = text.substr(head.size(), text.find('\n', head.size()) + 1 - head.size());
+    const std::string end = text.substr(head.size() + fileLine.size());
+    const std::string nuls(70000, '\0');
+    struct TCase {
+        std::string Text;
+        bool Ended;
+    };
+    const TCase cases[] = {
+        {head + fileLine + nuls, false},
+        {head + fileLine + fileLine.substr(0, 30) + nuls, false},
+        {head + fileLine + fileLine.substr(0, 30) + std::string(8, '\0') + fileLine.substr(38, 20) + nuls, false},
+        {head + fileLine + end + nuls, true},
+    };
+    for (const TCase& c : cases) {
+        const std::string journal = dir.Write("killed.jsonl", c.Text);
+        dir.Write("a.pal", marked);
+        EXPECT_EQ(ReadJournalFile(journal).Ended, c.Ended);
+        EXPECT_EQ(Undo(journal), (std::map<std::string, TUndoStatus>{{a, TUndoStatus::PutBack}}));
+        EXPECT_EQ(ReadWholeFile(a), PaletteFile(1, 2, 3));
+    }
+}
+
+#ifndef _WIN32
+// Read while a run still writes it, the line being stored may show NUL
+// bytes where its bytes are not stored yet, and lines stored after it
+// whole: what is read ends before it. The same bytes in a journal no run
+// holds are damage.
+TEST_F(UndoRunTest, ALineReadWhileBeingStoredEndsWhatIsReadOfAJournalStillWritten) {
+    TUndoJournal journal(folder(), "batch");
+    const std::string name = dir.PathOf("a.pal");
+    const TWritePlan plan{name, TFileIdentity{1, 2}, {{20, {1, 2, 3}, {4, 5, 6}}}};
+    journal.AddFile(plan);
+    const std::string text = ReadWholeFile(journal.Path());
+    const std::size_t stored = text.find('\0');
+    ASSERT_NE(stored, std::string::npos);
+    const std::size_t lineStart = text.rfind('\n', stored - 2) + 1;
+    std::string torn = text.substr(lineStart, stored - lineStart);
+    std::fill(torn.begin() + 10, torn.begin() + 40, '\0');
+    {
+        std::fstream out(PathOfUtf8(journal.Path()), std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(stored));
+        out << torn << text.substr(lineStart, stored - lineStart);
+        ASSERT_TRUE(out.good());
+    }
+    const TJournalContents read = ReadJournalFile(journal.Path());
+    EXPECT_EQ(read.Files.size(), 1u);
+    EXPECT_FALSE(read.Ended);
+
+    const std::string copy = dir.Write("copy.jsonl", ReadWholeFile(journal.Path()));
+    try {
+        ReadJournalFile(copy);
+        ADD_FAILURE() << "no damage found";
+    } catch (const EJournalDamaged& e) {
+        EXPECT_EQ(std::string(e.what()), copy + ":3: damaged journal: NUL bytes inside a line");
+    }
+}
+#endif
 
 // The end told from the journal's last line alone, as the whole says it.
 TEST_F(UndoRunTest, TheEndIsToldFromTheLastLineAsTheWholeJournalTellsIt) {
@@ -186,6 +259,8 @@ TEST_F(UndoRunTest, TheEndIsToldFromTheLastLineAsTheWholeJournalTellsIt) {
         {end, false},  // a first line is never the end
         {"", false},
         {head + fileLine + "[\"end\"]\n", false},
+        {text + std::string(100, '\0'), true},  // killed after its end was stored, before it was cut
+        {head + fileLine + std::string(100, '\0'), false},
     };
     for (const TCase& c : cases) {
         const std::string journal = dir.Write("journal.jsonl", c.Text);
