@@ -8,7 +8,9 @@
 
 std::optional<TUnfinishedRun> NewestUnfinishedRun() {
     try {
-        const std::vector<std::string> journals = JournalsIn(UndoJournalFolder());
+        std::vector<std::string> journals = JournalsIn(UndoJournalFolder());
+        // A run still going in another process has not failed to finish.
+        while (!journals.empty() && JournalIsBeingWritten(journals.back())) journals.pop_back();
         // The common case, a run that ended, without reading its whole journal.
         if (journals.empty() || JournalEndsWithItsEnd(journals.back())) return std::nullopt;
         const TJournalContents newest = ReadJournalFile(journals.back());

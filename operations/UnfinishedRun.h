@@ -10,6 +10,7 @@ struct TUnfinishedRun {
     std::string Command, Started;
 };
 
-// The newest journal in the user's state folder, when its last file is not
-// marked done; nullopt when it is, or there is none, or it cannot be read.
+// The newest journal in the user's state folder that no run still writes,
+// when its last file is not marked done; nullopt when it is, or there is
+// none, or it cannot be read.
 std::optional<TUnfinishedRun> NewestUnfinishedRun();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "operations/BatchFile.h"
 #include "operations/UndoJournal.h"
 #include "operations/UndoRun.h"
+#include "operations/UnfinishedRun.h"
 #include "tests/support/IffBuilder.h"
+#include "tests/support/StateHome.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -314,6 +317,22 @@ TEST_F(UndoJournalTest, AFullDiskAtAnAllocationStoresNothingOfTheLine) {
 #endif
 
 // The newest 50 stay, the new one among them; other files are not journals.
+#ifndef _WIN32
+// Another process's run still going holds its journal: no crash to tell of
+// until it is gone without its end.
+TEST_F(UndoJournalTest, ARunStillGoingIsNoUnfinishedRun) {
+    TPrivateStateHome state;
+    std::optional<TUndoJournal> going(std::in_place, UndoJournalFolder(), "batch", clock.Clock());
+    going->AddFile({dir.PathOf("a.pal"), TFileIdentity{2049, 7}, {{20, {1, 2, 3}, {4, 5, 6}}}});
+    EXPECT_FALSE(NewestUnfinishedRun().has_value());
+    const std::string path = going->Path();
+    going.reset();  // gone without its end, as a killed run
+    const std::optional<TUnfinishedRun> run = NewestUnfinishedRun();
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->Journal, path);
+}
+#endif
+
 TEST_F(UndoJournalTest, OnlyTheNewestFiftyJournalsAreKept) {
     std::filesystem::create_directories(PathOfUtf8(folder()));
     for (int i = 0; i < 60; ++i) {
