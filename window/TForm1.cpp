@@ -81,7 +81,11 @@ TForm1::TForm1(TForm1Seams seams, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, CompactClientHeight);
-    setFont(DesktopSansFont());
+    // Made in the stretch the captions are likely to need, so that the
+    // controls are measured in fonts the first paint uses.
+    QFont font = DesktopSansFont();
+    font.setStretch(LikelyCaptionStretch);
+    setFont(font);
     SetBackground(this, QPalette::Window, palette().color(QPalette::Button));
     setAutoFillBackground(true);
     setAcceptDrops(true);

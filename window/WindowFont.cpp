@@ -89,14 +89,17 @@ bool AllFitAt(const std::vector<TCaption>& captions, int stretch) {
     return true;
 }
 
+int StretchOf(const QFont& font) { return font.stretch() == QFont::AnyStretch ? WidestStretch : font.stretch(); }
+
 // A caption's width follows the stretch nearly in proportion; the widest
-// stretch at which every caption fits is taken from that and confirmed in
-// the fonts' metrics, one step either side as rounding needs.
-int WidestFittingStretch(const std::vector<TCaption>& captions) {
-    double scale = 1;
+// stretch at which every caption fits is taken from that, from the widths at
+// the stretch they were measured in, and confirmed in the fonts' metrics,
+// one step either side as rounding needs.
+int WidestFittingStretch(const std::vector<TCaption>& captions, int measuredStretch) {
+    double scale = double(WidestStretch) / measuredStretch;
     for (const TCaption& caption : captions)
         if (caption.TextWidth > 0) scale = std::min(scale, double(caption.TextRoom) / caption.TextWidth);
-    int stretch = std::clamp(int(scale * WidestStretch) / StretchStep * StretchStep, NarrowestStretch, WidestStretch);
+    int stretch = std::clamp(int(scale * measuredStretch) / StretchStep * StretchStep, NarrowestStretch, WidestStretch);
     if (AllFitAt(captions, stretch)) {
         while (stretch < WidestStretch && AllFitAt(captions, stretch + StretchStep)) stretch += StretchStep;
     } else {
@@ -113,14 +116,18 @@ int WidestFittingStretch(const std::vector<TCaption>& captions) {
 bool CaptionFits(const QWidget& widget) { return CaptionWidth(widget) <= widget.width(); }
 
 void NarrowFontToFit(QWidget& form, const std::vector<TLaterCaption>& later) {
-    const int stretch = WidestFittingStretch(MeasureCaptions(form, later));
-    QFont font = form.font();
-    font.setStretch(stretch);
-    form.setFont(font);
+    const int stretch = WidestFittingStretch(MeasureCaptions(form, later), StretchOf(form.font()));
+    // A font already at that stretch is not set again: a font set, even the
+    // same, lays out anew every control it reaches.
+    if (form.font().stretch() != stretch) {
+        QFont font = form.font();
+        font.setStretch(stretch);
+        form.setFont(font);
+    }
     // Children that were given a font of their own (bold labels) follow the
     // form's family and stretch with it.
     for (QWidget* child : form.findChildren<QWidget*>()) {
-        if (!child->testAttribute(Qt::WA_SetFont)) continue;
+        if (!child->testAttribute(Qt::WA_SetFont) || child->font().stretch() == stretch) continue;
         QFont own = child->font();
         own.setStretch(stretch);
         child->setFont(own);

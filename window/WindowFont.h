@@ -18,6 +18,10 @@ struct TLaterCaption {
 
 QFont DesktopSansFont();
 
+// The stretch at which the window's captions fit in DejaVu Sans, the face
+// installed with the program; with another face the narrowing walks from it.
+constexpr int LikelyCaptionStretch = 75;
+
 // True when the widget's caption fits its width in its current font.
 bool CaptionFits(const QWidget& widget);
 
@@ -25,5 +29,6 @@ bool CaptionFits(const QWidget& widget);
 // stretch from 100 down to 70 in steps of 5 at which every caption below the
 // form fits (70 when none does), and every later caption with them. The
 // captions are measured in their fonts' metrics, not by re-fonting the
-// widgets, and the form is re-fonted once.
+// widgets, and the form is re-fonted once, or not at all when it is made in
+// the stretch it needs.
 void NarrowFontToFit(QWidget& form, const std::vector<TLaterCaption>& later = {});

@@ -2,15 +2,20 @@
 // from 100 down tried on the widgets themselves until every caption fits.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "window/TForm1.h"
 #include "window/WindowFont.h"
 
 namespace {
@@ -179,5 +184,62 @@ TEST(WindowFontTest, ALaterCaptionNarrowsAsItsControlWould) {
         NarrowFontToFit(*narrowed, {{laterText, like, laterControl->width()}});
         EXPECT_EQ(narrowed->font(), searched->font());
         EXPECT_EQ(narrowed->font().stretch(), searched->font().stretch());
+    }
+}
+
+// The form may be made at any stretch: it ends where the search from full
+// width ends.
+TEST(WindowFontTest, EndsWhereTheSearchEndsFromTheStretchTheFormIsMadeIn) {
+    for (const int madeIn : {70, 75, 85, 100}) {
+        for (const TFontCase& fontCase : FontCases) {
+            SCOPED_TRACE(testing::Message() << "made at " << madeIn << ", " << fontCase.Family << " "
+                                            << fontCase.PixelSize << "px, " << fontCase.Captions.front().Text);
+            const auto searched = MakeForm(fontCase);
+            SearchedNarrowing(*searched);
+            const auto narrowed = MakeForm(fontCase);
+            QFont font = narrowed->font();
+            font.setStretch(madeIn);
+            narrowed->setFont(font);
+            NarrowFontToFit(*narrowed);
+            EXPECT_EQ(narrowed->font().stretch(), searched->font().stretch());
+            const auto searchedChildren = searched->findChildren<QWidget*>();
+            const auto narrowedChildren = narrowed->findChildren<QWidget*>();
+            ASSERT_EQ(narrowedChildren.size(), searchedChildren.size());
+            for (qsizetype i = 0; i < narrowedChildren.size(); ++i)
+                EXPECT_EQ(narrowedChildren[i]->font().stretch(), searchedChildren[i]->font().stretch()) << i;
+        }
+    }
+}
+
+namespace {
+
+// The stretch of every font a widget is sent a font change for.
+class TStretchesSeen : public QObject {
+public:
+    std::map<const QObject*, std::set<int>> Seen;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FontChange && watched->isWidgetType())
+            Seen[watched].insert(static_cast<const QWidget*>(watched)->font().stretch());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+// With the face the program is installed with, every control is made in the
+// stretch it is painted in: no font is measured, nor anything laid out, in
+// another.
+TEST(WindowFontTest, TheWindowsControlsAreMadeInTheStretchTheyArePaintedIn) {
+    TStretchesSeen stretches;
+    qApp->installEventFilter(&stretches);
+    TForm1 form;
+    qApp->removeEventFilter(&stretches);
+    const QString face = QFontInfo(form.font()).family();
+    if (!face.startsWith(QStringLiteral("DejaVu Sans"))) GTEST_SKIP() << "the face here is " << face.toStdString();
+    EXPECT_EQ(form.font().stretch(), LikelyCaptionStretch);
+    EXPECT_GE(stretches.Seen.size(), 15u) << "every control made is sent its font";
+    for (const auto& [widget, seen] : stretches.Seen) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        EXPECT_EQ(seen, std::set<int>{LikelyCaptionStretch});
     }
 }
