@@ -139,9 +139,8 @@ TFile TFolder::OpenFile(const std::string& name, TKind listed) const {
         }
         TFile file(fd);
         file.opened_ = file.Identity();
-        if (file.opened_.Regular &&
-            (asListed || (file.opened_.Device == static_cast<std::uint64_t>(looked.st_dev) &&
-                          file.opened_.Inode == static_cast<std::uint64_t>(looked.st_ino))))
+        if (file.opened_.Regular && (asListed || (file.opened_.Device == static_cast<std::uint64_t>(looked.st_dev) &&
+                                                  file.opened_.Inode == static_cast<std::uint64_t>(looked.st_ino))))
             return file;
         if (attempt == 1) throw EInOutError(5);
     }
