@@ -1,5 +1,6 @@
 #include "bench/CallsFloor.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "bench/BenchFiles.h"
 
@@ -75,5 +78,38 @@ double TimeBatchCallsFloor(const std::string& work, int files) {
     Check(AllMarked(set), "the calls floor marked every file");
     std::filesystem::remove_all(set.Dir);
     std::filesystem::remove(work + "/calls-journal");
+    return took;
+}
+
+long FloorWalkCalls(const std::string& dir) {
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Check(folder >= 0, "open the folder");
+    DIR* listing = ::fdopendir(folder);
+    Check(listing != nullptr, "list the folder");
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing))
+        if (entry->d_type == DT_REG && std::string_view(entry->d_name).ends_with(".pal"))
+            names.emplace_back(entry->d_name);
+    std::sort(names.begin(), names.end());
+    static unsigned char headers[64 * 1024];
+    for (const std::string& name : names) {
+        const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        Check(fd >= 0, "open for reading");
+        struct stat opened {};
+        Check(::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode), "fstat");
+        const std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(opened.st_size), sizeof headers);
+        Check(::pread(fd, headers, want, 0) > 0, "read");
+        ::close(fd);
+    }
+    ::closedir(listing);
+    return static_cast<long>(names.size());
+}
+
+double TimeWalkCallsFloor(const std::string& work, int files) {
+    const TPaletteSet set = WritePaletteSet(work + "/walk", files);
+    long read = 0;
+    const double took = TimeOf([&] { read = FloorWalkCalls(set.Dir); });
+    Check(read == files, "the walk floor read every file");
+    std::filesystem::remove_all(set.Dir);
     return took;
 }
