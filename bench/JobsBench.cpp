@@ -5,7 +5,8 @@
 // over 10,000 and 100,000 minimal files; `batch --jobs 1` without
 // --keep-going too. Every run is on a fresh set, the runs of a round
 // interleaved and their order turned from round to round; the spread over
-// the rounds is printed. Usage: jobs_bench [ROUNDS] [FILES...]
+// the rounds is printed, and each run against the floor of its own calls
+// (CallsFloor.h). Usage: jobs_bench [ROUNDS] [FILES...]
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "bench/BenchFiles.h"
+#include "bench/CallsFloor.h"
 #include "bench/SaveJobs.h"
 #include "bench/Spawn.h"
 
@@ -51,13 +53,15 @@ int main(int argc, char** argv) {
 
     for (const int files : counts) {
         std::map<std::string, TSpread> ratios, seconds;
-        TSpread floorSaves, floorReads;
+        TSpread floorSaves, floorReads, floorCalls, floorWalk;
+        std::map<std::string, TSpread> callsRatios;  // against the floor of its own calls
         for (int round = 0; round < rounds; ++round) {
             // The floors on a set of their own, before and after the round's runs.
             const TPaletteSet floorSet = WritePaletteSet(work + "/floor", files);
             double saveFloor = TimeOf([&] { FloorSaves(floorSet.Files); });
             Check(AllMarked(floorSet), "the floor marked every file");
             double readFloor = TimeOf([&] { FloorReads(floorSet.Files); });
+            double callsFloor = TimeBatchCallsFloor(work, files), walkFloor = TimeWalkCallsFloor(work, files);
             std::filesystem::remove_all(floorSet.Dir);
             std::vector<std::string> order = variants;
             std::rotate(order.begin(), order.begin() + (round * 3) % order.size(), order.end());
@@ -84,20 +88,28 @@ int main(int argc, char** argv) {
             const TPaletteSet again = WritePaletteSet(work + "/floor", files);
             saveFloor = std::min(saveFloor, TimeOf([&] { FloorSaves(again.Files); }));
             readFloor = std::min(readFloor, TimeOf([&] { FloorReads(again.Files); }));
+            callsFloor = std::min(callsFloor, TimeBatchCallsFloor(work, files));
+            walkFloor = std::min(walkFloor, TimeWalkCallsFloor(work, files));
+            floorCalls.Add(callsFloor);
+            floorWalk.Add(walkFloor);
             std::filesystem::remove_all(again.Dir);
             floorSaves.Add(saveFloor);
             floorReads.Add(readFloor);
             for (const auto& [variant, s] : took) {
                 seconds[variant].Add(s);
                 ratios[variant].Add(s / (variant.rfind("show", 0) == 0 ? readFloor : saveFloor));
+                callsRatios[variant].Add(s / (variant.rfind("show", 0) == 0 ? walkFloor : callsFloor));
             }
         }
         std::printf("\n%d files, %d rounds, %d cores: save floor %.4f-%.4f s, read floor %.4f-%.4f s\n", files, rounds,
                     cores, floorSaves.Min, floorSaves.Max, floorReads.Min, floorReads.Max);
-        std::printf("| run | seconds | against its floor |\n|---|---|---|\n");
+        std::printf("floors of the calls: batch %.4f-%.4f s, show %.4f-%.4f s\n", floorCalls.Min, floorCalls.Max,
+                    floorWalk.Min, floorWalk.Max);
+        std::printf("| run | seconds | against its floor | against the floor of its calls |\n|---|---|---|---|\n");
         for (const std::string& variant : variants)
-            std::printf("| `%s` | %.4f-%.4f | %.2f-%.2fx |\n", variant.c_str(), seconds[variant].Min,
-                        seconds[variant].Max, ratios[variant].Min, ratios[variant].Max);
+            std::printf("| `%s` | %.4f-%.4f | %.2f-%.2fx | %.2f-%.2fx |\n", variant.c_str(), seconds[variant].Min,
+                        seconds[variant].Max, ratios[variant].Min, ratios[variant].Max, callsRatios[variant].Min,
+                        callsRatios[variant].Max);
     }
     std::filesystem::remove_all(work);
     return 0;

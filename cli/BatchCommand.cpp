@@ -68,7 +68,8 @@ int RunBatchFile(const TBatchArgs& args, TOutput& out) {
 
     TBatchLog log(out, args.Verbose);
     TBatchHooks hooks;
-    hooks.Report = [&](const std::string& text, std::optional<TStatusColour>) { log.Add(text); };
+    // Without --verbose no one reads the log, so the core composes none of it.
+    if (args.Verbose) hooks.Report = [&](const std::string& text, std::optional<TStatusColour>) { log.Add(text); };
     hooks.ShowRecord = [&](const TBatchRecord&) { ++counts.Records; };
     hooks.FileDone = [&](const TBatchFileResult& result) {
         log.WriteFor(result.Record, result.Path);

@@ -60,7 +60,7 @@ void Walk(const TFolder& folder, const TExtensions& ext, const TWalkVisit& visit
         if (!ext.Matches(item.Name)) continue;
         TWalkEntry entry{folder.PathOf(item.Name), {}, std::nullopt};
         try {
-            entry.File = folder.OpenFile(item.Name);
+            entry.File = folder.OpenFile(item.Name, item.Kind);
         } catch (const std::exception& e) {
             entry.Error = e.what();
         }

@@ -42,9 +42,12 @@ int RunSet(const TSetArgs& args, TOutput& out) {
     const TBeforeWrite journalHook = journal.Hook();
 
     const auto save = [&](TFileRun& run) {
-        const TReportStatus report = [&](const std::string& text, std::optional<TStatusColour>) {
-            if (args.Verbose) run.LogLines.push_back(LogLineNaming(text, run.File));
-        };
+        // Without --verbose no one reads the log, so the core composes none of it.
+        TReportStatus report;
+        if (args.Verbose)
+            report = [&](const std::string& text, std::optional<TStatusColour>) {
+                run.LogLines.push_back(LogLineNaming(text, run.File));
+            };
         try {
             if (!run.Unmatched.empty()) throw std::runtime_error(run.Unmatched);  // fails as a file would
             TSaveOptions fileOptions = options;

@@ -17,7 +17,8 @@
 
 class TFolder {
 public:
-    enum class TKind { Folder, Link, Other };
+    // File: a regular file, where the listing tells it (not on Windows).
+    enum class TKind { Folder, Link, File, Other };
     struct TEntry {
         std::string Name;
         TKind Kind = TKind::Other;  // as the listing saw it; every open looks again
@@ -39,7 +40,10 @@ public:
     std::optional<TFolder> OpenFolder(const std::string& name) const;
     // The regular file of that name in this one, for reading; anything else
     // (a link too) is refused with "File access denied" without being opened.
-    TFile OpenFile(const std::string& name) const;
+    // `listed` File (the listing's word) stands for the look before the open,
+    // as a stat before it would: a FIFO or device that took the name since is
+    // opened without blocking, refused by the open's own fstat and never read.
+    TFile OpenFile(const std::string& name, TKind listed = TKind::Other) const;
 
     // The name the folder was reached by, and that of an entry in it.
     const std::string& Path() const { return path_; }

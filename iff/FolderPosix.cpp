@@ -24,6 +24,7 @@ void CheckEntryName(const std::string& name) {
 
 TFolder::TKind KindOf(mode_t mode) {
     if (S_ISLNK(mode)) return TFolder::TKind::Link;
+    if (S_ISREG(mode)) return TFolder::TKind::File;
     return S_ISDIR(mode) ? TFolder::TKind::Folder : TFolder::TKind::Other;
 }
 
@@ -84,6 +85,7 @@ std::vector<TFolder::TEntry> TFolder::Entries() const {
         switch (entry->d_type) {
         case DT_DIR: kind = TKind::Folder; break;
         case DT_LNK: kind = TKind::Link; break;
+        case DT_REG: kind = TKind::File; break;
         case DT_UNKNOWN: {
             // Some file systems leave the type to a look of its own.
             struct stat st {};
@@ -113,15 +115,19 @@ std::optional<TFolder> TFolder::OpenFolder(const std::string& name) const {
     return TFolder(fd, PathOf(name));
 }
 
-TFile TFolder::OpenFile(const std::string& name) const {
+TFile TFolder::OpenFile(const std::string& name, TKind listed) const {
     CheckEntryName(name);
     const int folder = Descriptor(handle_);
     // One more try settles an ordinary replacement between the look and the open.
     for (int attempt = 0;; ++attempt) {
+        // The listing's word stands for the first look; a retry looks itself.
+        const bool asListed = attempt == 0 && listed == TKind::File;
         struct stat looked {};
-        NoteSystemCall();
-        if (::fstatat(folder, name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno();
-        if (!S_ISREG(looked.st_mode)) throw EInOutError(5);
+        if (!asListed) {
+            NoteSystemCall();
+            if (::fstatat(folder, name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno();
+            if (!S_ISREG(looked.st_mode)) throw EInOutError(5);
+        }
         std::size_t none = 0;
         if (const int err = InjectedFileError(TFileCall::Open, none)) throw EInOutError(IoCodeFromErrno(err));
         // O_NONBLOCK still, in case a FIFO takes the name after the look.
@@ -133,8 +139,8 @@ TFile TFolder::OpenFile(const std::string& name) const {
         }
         TFile file(fd);
         file.opened_ = file.Identity();
-        if (file.opened_.Regular && file.opened_.Device == static_cast<std::uint64_t>(looked.st_dev) &&
-            file.opened_.Inode == static_cast<std::uint64_t>(looked.st_ino))
+        if (file.opened_.Regular && (asListed || (file.opened_.Device == static_cast<std::uint64_t>(looked.st_dev) &&
+                                                  file.opened_.Inode == static_cast<std::uint64_t>(looked.st_ino))))
             return file;
         if (attempt == 1) throw EInOutError(5);
     }

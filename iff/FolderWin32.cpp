@@ -138,7 +138,8 @@ std::optional<TFolder> TFolder::OpenFolder(const std::string& name) const {
     return TFolder(reinterpret_cast<std::intptr_t>(handle.Release()), PathOf(name));
 }
 
-TFile TFolder::OpenFile(const std::string& name) const {
+// No look to stand for: the open itself tells a file from anything else here.
+TFile TFolder::OpenFile(const std::string& name, TKind) const {
     CheckEntryName(name);
     const std::wstring path = EntryPath(HandleOf(handle_), name);
     std::size_t none = 0;

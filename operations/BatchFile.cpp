@@ -247,7 +247,7 @@ TBatchSummary RunBatch(TBatchParser& parser, const std::string& baseDir, TFlagAc
         try {
             while (parser.Next(record)) ++summary.TotalRecords;
         } catch (const std::exception&) {}
-        hooks.Report(Messages::BatchStopped(summary.Records, summary.TotalRecords), std::nullopt);
+        if (hooks.Report) hooks.Report(Messages::BatchStopped(summary.Records, summary.TotalRecords), std::nullopt);
         return summary;
     };
 
@@ -255,13 +255,13 @@ TBatchSummary RunBatch(TBatchParser& parser, const std::string& baseDir, TFlagAc
         if (StopIsRequested()) return interrupt(0);
         if (!parser.Next(record)) break;
         ++summary.Records;
-        hooks.Report(Messages::BatchRecord(record.RawName, record.Flags, record.Value), std::nullopt);
+        if (hooks.Report) hooks.Report(Messages::BatchRecord(record.RawName, record.Flags, record.Value), std::nullopt);
         if (hooks.ShowRecord) hooks.ShowRecord(record);
 
         TResolvedName file = ResolveRecordName(RecordName(record), baseDir);
         if (!file.Exists) {
             ++summary.NotFound;
-            hooks.Report(Messages::NotFound(file.Path), std::nullopt);
+            if (hooks.Report) hooks.Report(Messages::NotFound(file.Path), std::nullopt);
             if (hooks.FileDone)
                 hooks.FileDone({record, file.Path, TBatchFileStatus::NotFound, nullptr, {}, parser.RecordLine()});
             continue;

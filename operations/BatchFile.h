@@ -92,6 +92,7 @@ struct TBatchFileResult {
 };
 
 struct TBatchHooks {
+    // The log's lines; empty when no one reads them, and then none is composed.
     TReportStatus Report;
     // Hears of the record about to be saved; the window keeps it and shows it
     // in its flag controls when it next paints.

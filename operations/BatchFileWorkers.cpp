@@ -41,11 +41,12 @@ TBatchSummary RunBatchOnWorkers(TBatchParser& parser, const std::string& baseDir
             return;
         }
         ++summary.Records;
-        hooks.Report(Messages::BatchRecord(run.Record.RawName, run.Record.Flags, run.Record.Value), std::nullopt);
+        if (hooks.Report)
+            hooks.Report(Messages::BatchRecord(run.Record.RawName, run.Record.Flags, run.Record.Value), std::nullopt);
         if (hooks.ShowRecord) hooks.ShowRecord(run.Record);
         if (!run.File.Exists) {
             ++summary.NotFound;
-            hooks.Report(Messages::NotFound(run.File.Path), std::nullopt);
+            if (hooks.Report) hooks.Report(Messages::NotFound(run.File.Path), std::nullopt);
             if (hooks.FileDone)
                 hooks.FileDone({run.Record, run.File.Path, TBatchFileStatus::NotFound, nullptr, {}, run.Line});
             return;
@@ -64,9 +65,11 @@ TBatchSummary RunBatchOnWorkers(TBatchParser& parser, const std::string& baseDir
 
     const auto save = [&](TRecordRun& run) {
         const TSaveOptions saveOptions{options.DryRun, {}, run.File.Look, {}, options.BeforeWrite};
-        const TReportStatus report = [&](const std::string& text, std::optional<TStatusColour> colour) {
-            run.Reports.push_back({text, colour});
-        };
+        TReportStatus report;
+        if (hooks.Report)
+            report = [&](const std::string& text, std::optional<TStatusColour> colour) {
+                run.Reports.push_back({text, colour});
+            };
         try {
             run.Outcome = SaveFileMarks(run.File.Path, RequestForRecord(action, run.Record), report, saveOptions);
         } catch (const EStopRequest_Interrupted&) {
@@ -110,7 +113,7 @@ TBatchSummary RunBatchOnWorkers(TBatchParser& parser, const std::string& baseDir
         try {
             for (TBatchRecord record; parser.Next(record);) ++summary.TotalRecords;
         } catch (const std::exception&) {}
-        hooks.Report(Messages::BatchStopped(summary.Records, summary.TotalRecords), std::nullopt);
+        if (hooks.Report) hooks.Report(Messages::BatchStopped(summary.Records, summary.TotalRecords), std::nullopt);
     }
     return summary;
 }

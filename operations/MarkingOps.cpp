@@ -119,14 +119,14 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& asked, c
     const TIffSlotGuard guard(name, TIffSlotGuard::THeld{options.DryRun ? TIffAccess::ReadOnly : TIffAccess::ReadWrite,
                                                          options.Looked ? &*options.Looked : nullptr});
     const int slot = guard.Slot();
-    report(Messages::EnterSave, std::nullopt);
+    if (report) report(Messages::EnterSave, std::nullopt);
 
     TSaveOutcome outcome;
     // Damage anywhere refuses the file: no map is written unless all can be.
     outcome.Before = SurveySlot(slot, options.Tick, TOnDamage::Raise);
     const std::vector<TColourMap>& maps = outcome.Before.Maps;
     if (maps.empty()) {
-        report(Messages::NoPalette, std::nullopt);
+        if (report) report(Messages::NoPalette, std::nullopt);
         return outcome;
     }
     // A request refused, or a value out of range, fails here, before anything is written.
@@ -157,6 +157,7 @@ TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& asked, c
         }
     }
 
+    if (!report) return outcome;
     const std::string saved = SavedMessage(request, name);
     for (std::size_t i = 0; i < maps.size(); ++i) {
         report(Messages::FoundPalette, std::nullopt);

@@ -98,7 +98,8 @@ struct TSaveOutcome {
 // whose maps all hold the marking already is not written at all; one that
 // needs any map written has every map written, those that hold it too, so
 // that each write checks what it writes over. Each step
-// is reported once the file is done, in file order. A stop request
+// is reported once the file is done, in file order (an empty report hears
+// nothing, and no line is composed). A stop request
 // (StopRequest.h) raises EStopRequest_Interrupted during the scan, with
 // nothing written, and is not looked at once writing has begun.
 TSaveOutcome SaveFileMarks(const std::string& name, const TMarkRequest& request, const TReportStatus& report,

@@ -8,4 +8,5 @@
 
 enum class TStatusColour { Yellow, SkyBlue, ButtonFace };
 
+// An empty one hears nothing, and no line is composed for it.
 using TReportStatus = std::function<void(const std::string& text, std::optional<TStatusColour> colour)>;

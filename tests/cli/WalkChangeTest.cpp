@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include <cstdio>
@@ -166,6 +168,18 @@ TEST_F(WalkChangeTest, AFileSwappedForALinkOutsideAfterTheListingIsRefusedUnread
     const auto lines = ShowWhile(TFileCall::Open, [&] {
         fs::remove(PathOfUtf8(InTree("b.pal")));
         fs::create_symlink(PathOfUtf8(dir.PathOf("outside/secret.pal")), PathOfUtf8(InTree("b.pal")));
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{Line("a.pal", "not marked"), Line("b.pal", "error: File access denied"),
+                                               Line("zzz/inner.pal", "not marked")}));
+}
+
+// The listing's word that b.pal is a file stands for a look before its open:
+// a FIFO that takes the name since is opened without waiting for a writer
+// and refused by what the open finds, and nothing is read from it.
+TEST_F(WalkChangeTest, AFileSwappedForAFifoAfterTheListingIsRefusedWithoutWaiting) {
+    const auto lines = ShowWhile(TFileCall::Open, [&] {
+        fs::remove(PathOfUtf8(InTree("b.pal")));
+        ASSERT_EQ(::mkfifo(InTree("b.pal").c_str(), 0600), 0);
     });
     EXPECT_EQ(lines, (std::vector<std::string>{Line("a.pal", "not marked"), Line("b.pal", "error: File access denied"),
                                                Line("zzz/inner.pal", "not marked")}));

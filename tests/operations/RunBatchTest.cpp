@@ -339,6 +339,45 @@ TEST_F(RunBatchTest, KeepGoingCountsEachOutcomeAndGoesPastFailures) {
     EXPECT_EQ(failed, 2);
 }
 
+// A front end that reads no log gives no report: the batch then composes
+// none of its lines, and saves, tells and counts each file as with one, in
+// order and on workers alike.
+TEST_F(RunBatchTest, WithoutAReportEachFileIsSavedAndToldAsWithOne) {
+    struct TCase {
+        const char* Name;
+        bool KeepGoing;
+        std::size_t Jobs;
+    };
+    for (const TCase& c : {TCase{"in order", false, 1}, TCase{"keep going", true, 1}, TCase{"on workers", true, 4}}) {
+        SCOPED_TRACE(c.Name);
+        const auto run = [&](bool withReport) {
+            dir.Write("a.pal", PaletteFile(1, 2, 3));
+            dir.Write("b.pal", PaletteFile(0x5F, 0x51, 0x2C));  // holds the marking already
+            dir.Write("plain", "not a palette");
+            const std::string batch = dir.Write("batch.txt", "5 300 a.pal\n5 300 b.pal\n1 2 missing\n1 3 plain\n");
+            TFrontEndDouble frontEnd;
+            TBatchHooks hooks = frontEnd.Hooks();
+            if (!withReport) hooks.Report = {};
+            TBatchOptions options;
+            options.KeepGoing = c.KeepGoing;
+            options.Jobs = c.Jobs;
+            const TBatchSummary summary =
+                RunBatch(batch, BatchBaseDirOf(batch), TFlagAction::faTextureFlags, hooks, options);
+            std::vector<std::string> told;
+            for (const std::string& e : frontEnd.events)
+                if (!e.starts_with("report ")) told.push_back(e);
+            told.push_back(std::to_string(summary.Marked) + " marked, " + std::to_string(summary.Unchanged) +
+                           " unchanged, " + std::to_string(summary.LeftAlone) + " left alone, " +
+                           std::to_string(summary.NotFound) + " not found");
+            told.push_back(ReadWholeFile(dir.PathOf("a.pal")) + ReadWholeFile(dir.PathOf("b.pal")));
+            return told;
+        };
+        const std::vector<std::string> withReport = run(true);
+        EXPECT_EQ(withReport.at(withReport.size() - 2), "1 marked, 1 unchanged, 1 left alone, 1 not found");
+        EXPECT_EQ(run(false), withReport);
+    }
+}
+
 TEST_F(RunBatchTest, ADryRunWritesNothing) {
     const std::string original = PaletteFile(1, 2, 3);
     const std::string palette = dir.Write("a", original);
