@@ -1,12 +1,16 @@
 #include "operations/BatchFileWorkers.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
-#include <memory>
+#include <utility>
 #include <vector>
 
+#include "operations/KeyedShares.h"
 #include "operations/Messages.h"
 #include "operations/OrderedWork.h"
 #include "operations/StopRequest.h"
+#include "operations/WorkTeam.h"
 
 namespace {
 
@@ -25,6 +29,10 @@ struct TRecordRun {
     std::string Error;  // when the save failed
     bool Interrupted = false;
 };
+using TBlock = std::vector<TRecordRun>;
+
+// Enough records for each worker to have a run of them between two waits.
+constexpr std::size_t RecordsPerWorker = 64;
 
 }  // namespace
 
@@ -78,29 +86,75 @@ TBatchSummary RunBatchOnWorkers(TBatchParser& parser, const std::string& baseDir
     };
 
     {
-        TOrderedWork work(options.Jobs);
+        // Records go a block at a time: while the workers save one block and
+        // look at the names of the next, this thread tells the block before
+        // and reads the one after. A block is split among the workers by the
+        // files its names found, so a file's records are on one worker in
+        // order; blocks are saved one after another, never two at once.
+        const std::size_t workers = std::clamp<std::size_t>(options.Jobs, 1, TOrderedWork::MaxWorkers);
+        const std::size_t blockSize = RecordsPerWorker * workers;
         std::exception_ptr unreadable;  // the batch file's own error, raised once the records before are told
-        const auto next = [&](TBatchRecord& record) {
-            try {
-                return parser.Next(record);
-            } catch (const std::exception&) {
-                unreadable = std::current_exception();
-                return false;
+        bool atEnd = false;
+        const auto readBlock = [&](TBlock& block) {
+            block.clear();
+            while (!atEnd && block.size() < blockSize) {
+                if (StopIsRequested()) {
+                    atEnd = true;
+                    break;
+                }
+                TRecordRun& run = block.emplace_back();
+                try {
+                    atEnd = !parser.Next(run.Record);
+                } catch (const std::exception&) {
+                    unreadable = std::current_exception();
+                    atEnd = true;
+                }
+                if (atEnd) {
+                    block.pop_back();
+                    break;
+                }
+                run.Line = parser.RecordLine();
+                ++read;
             }
         };
-        for (TBatchRecord record; !StopIsRequested() && next(record);) {
-            ++read;
-            auto run = std::make_shared<TRecordRun>();
-            run->Record = std::move(record);
-            run->Line = parser.RecordLine();
-            run->File = ResolveRecordName(RecordName(run->Record), baseDir);
-            std::optional<TWorkKey> key;
-            if (run->File.Look) key = TWorkKey{run->File.Look->Device, run->File.Look->Inode};
-            TOrderedWork::TWork job = [] {};
-            if (run->File.Exists) job = [&save, run] { save(*run); };
-            work.Add(key, std::move(job), [&tell, run] { tell(*run); });
+
+        TBlock told, saving, looking, next;
+        TKeyedShares shares(workers);
+        std::atomic<bool> dropping{false};  // a finish failed: saves not begun are left undone
+        const auto phase = [&](std::size_t worker) {
+            for (const std::uint32_t i : shares.Share(worker)) {
+                if (dropping.load(std::memory_order_relaxed)) return;
+                save(saving[i]);
+            }
+            const std::size_t count = looking.size();
+            for (std::size_t i = count * worker / workers, end = count * (worker + 1) / workers; i < end; ++i)
+                looking[i].File = ResolveRecordName(RecordName(looking[i].Record), baseDir);
+        };
+        const auto keyOf = [&](std::size_t i) -> std::optional<TWorkKey> {
+            const std::optional<TFileIdentity>& look = looking[i].File.Look;
+            if (!look) return std::nullopt;
+            return TWorkKey{look->Device, look->Inode};
+        };
+
+        // Last, so that it waits for its workers before what they use is gone.
+        TWorkTeam team(workers);
+        try {
+            readBlock(looking);
+            while (!looking.empty() || !saving.empty()) {
+                team.Start(phase);
+                for (const TRecordRun& run : told) tell(run);
+                readBlock(next);
+                team.Wait();
+                shares.Split(looking.size(), keyOf);
+                std::swap(told, saving);
+                std::swap(saving, looking);
+                std::swap(looking, next);
+            }
+            for (const TRecordRun& run : told) tell(run);
+        } catch (...) {
+            dropping = true;
+            throw;
         }
-        work.Drain();
         if (unreadable) std::rethrow_exception(unreadable);
     }
 

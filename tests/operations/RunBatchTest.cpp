@@ -128,7 +128,32 @@ TEST_F(RunBatchTest, AMinimalFileCostsAtMostEightSystemCalls) {
         EXPECT_LE(many - few, 20u * (journaled ? 9 : 8)) << (many - few) / 20.0 << " per file, journaled " << journaled;
     }
 }
+
 #endif
+
+// On workers the records' looks at their names are the workers' too: the
+// calling thread reads the batch file and tells, with no call per record.
+TEST_F(RunBatchTest, OnWorkersTheCallingThreadMakesNoCallPerRecord) {
+    constexpr int Files = 40;
+    std::string batch;
+    for (int i = 0; i < Files; ++i) {
+        const std::string name = "w" + std::to_string(i) + ".pal";
+        dir.Write(name, PaletteFile(0x20, 0x40, 0x60));
+        batch += "5 300 " + name + "\n";
+    }
+    const std::string path = dir.Write("workers.txt", batch);
+    TFrontEndDouble frontEnd;
+    TBatchOptions options;
+    options.KeepGoing = true;
+    options.Jobs = 4;
+    const std::uint64_t before = SystemCallsOnThisThreadForTests();
+    RunBatch(path, BatchBaseDirOf(path), TFlagAction::faTextureFlags, frontEnd.Hooks(), options);
+    const std::uint64_t callerCalls = SystemCallsOnThisThreadForTests() - before;
+    const auto& events = frontEnd.events;
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("saved "); }),
+              Files);
+    EXPECT_LT(callerCalls, 10u);  // the batch file's open, its reads and its close
+}
 
 TEST_F(RunBatchTest, BackslashesSeparateFoldersWhenTheNameAsGivenDenotesNoFile) {
     std::filesystem::create_directories(PathOfUtf8(dir.PathOf("sub/deeper")));
