@@ -19,6 +19,8 @@ struct TReportLine {
     std::optional<TStatusColour> Colour;
 };
 
+constexpr std::size_t NoWorker = ~std::size_t{0};
+
 // One record under way: what its worker found, kept for its turn to be told.
 struct TRecordRun {
     TBatchRecord Record;
@@ -28,8 +30,17 @@ struct TRecordRun {
     std::optional<TSaveOutcome> Outcome;
     std::string Error;  // when the save failed
     bool Interrupted = false;
+    std::size_t SavedBy = NoWorker;  // the worker whose memory Reports and Outcome hold
 };
-using TBlock = std::vector<TRecordRun>;
+
+// Records kept from block to block, so that what each thread allocated for
+// them is given back by that thread: memory freed by another thread waits
+// for the lock of the arena it came from.
+struct TBlock {
+    std::vector<TRecordRun> Runs;
+    std::size_t Count = 0;
+    TRecordRun& operator[](std::size_t i) { return Runs[i]; }
+};
 
 // Enough records for each worker to have a run of them between two waits.
 constexpr std::size_t RecordsPerWorker = 64;
@@ -96,37 +107,51 @@ TBatchSummary RunBatchOnWorkers(TBatchParser& parser, const std::string& baseDir
         std::exception_ptr unreadable;  // the batch file's own error, raised once the records before are told
         bool atEnd = false;
         const auto readBlock = [&](TBlock& block) {
-            block.clear();
-            while (!atEnd && block.size() < blockSize) {
+            block.Count = 0;
+            while (!atEnd && block.Count < blockSize) {
                 if (StopIsRequested()) {
                     atEnd = true;
                     break;
                 }
-                TRecordRun& run = block.emplace_back();
+                if (block.Count == block.Runs.size()) block.Runs.emplace_back();
+                TRecordRun& run = block[block.Count];
                 try {
                     atEnd = !parser.Next(run.Record);
                 } catch (const std::exception&) {
                     unreadable = std::current_exception();
                     atEnd = true;
                 }
-                if (atEnd) {
-                    block.pop_back();
-                    break;
-                }
+                if (atEnd) break;
                 run.Line = parser.RecordLine();
+                run.File.Exists = false;
+                run.File.Look.reset();
+                run.Reports.clear();  // left by the worker when it was given back
+                run.Outcome.reset();
+                run.Error.clear();
+                run.Interrupted = false;
+                run.SavedBy = NoWorker;
+                ++block.Count;
                 ++read;
             }
         };
 
-        TBlock told, saving, looking, next;
+        // told: being told; saving, looking: on the workers; next: being
+        // read; spent: told in the phase before, its workers' memory given back.
+        TBlock told, saving, looking, next, spent;
         TKeyedShares shares(workers);
         std::atomic<bool> dropping{false};  // a finish failed: saves not begun are left undone
         const auto phase = [&](std::size_t worker) {
+            for (std::size_t i = 0; i < spent.Count; ++i) {
+                if (spent[i].SavedBy != worker) continue;
+                spent[i].Reports.clear();
+                spent[i].Outcome.reset();
+            }
             for (const std::uint32_t i : shares.Share(worker)) {
                 if (dropping.load(std::memory_order_relaxed)) return;
+                saving[i].SavedBy = worker;
                 save(saving[i]);
             }
-            const std::size_t count = looking.size();
+            const std::size_t count = looking.Count;
             for (std::size_t i = count * worker / workers, end = count * (worker + 1) / workers; i < end; ++i)
                 looking[i].File = ResolveRecordName(RecordName(looking[i].Record), baseDir);
         };
@@ -135,22 +160,28 @@ TBatchSummary RunBatchOnWorkers(TBatchParser& parser, const std::string& baseDir
             if (!look) return std::nullopt;
             return TWorkKey{look->Device, look->Inode};
         };
+        const auto tellBlock = [&](TBlock& block) {
+            for (std::size_t i = 0; i < block.Count; ++i) tell(block[i]);
+        };
 
         // Last, so that it waits for its workers before what they use is gone.
         TWorkTeam team(workers);
         try {
             readBlock(looking);
-            while (!looking.empty() || !saving.empty()) {
+            while (looking.Count > 0 || saving.Count > 0) {
                 team.Start(phase);
-                for (const TRecordRun& run : told) tell(run);
+                tellBlock(told);
                 readBlock(next);
                 team.Wait();
-                shares.Split(looking.size(), keyOf);
-                std::swap(told, saving);
-                std::swap(saving, looking);
-                std::swap(looking, next);
+                shares.Split(looking.Count, keyOf);
+                TBlock justTold = std::move(told);
+                told = std::move(saving);
+                saving = std::move(looking);
+                looking = std::move(next);
+                next = std::move(spent);  // given back: read into next
+                spent = std::move(justTold);
             }
-            for (const TRecordRun& run : told) tell(run);
+            tellBlock(told);
         } catch (...) {
             dropping = true;
             throw;
