@@ -13,37 +13,46 @@ TWorkTeam::TWorkTeam(std::size_t workers) {
 
 TWorkTeam::~TWorkTeam() {
     WaitForShares();
-    quitting_ = true;
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        quitting_ = true;
+        ++generation_;
+    }
+    phaseStarted_.notify_all();
     for (std::thread& thread : threads_) thread.join();
 }
 
 void TWorkTeam::Serve(std::size_t worker) {
-    std::uint32_t seen = 0;
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-        generation_.wait(seen, std::memory_order_acquire);
-        seen = generation_.load(std::memory_order_acquire);
+        phaseStarted_.wait(lock, [&] { return generation_ != seen; });
+        seen = generation_;
         if (quitting_) return;
+        lock.unlock();
         try {
             share_(worker);
         } catch (...) {
             errors_[worker] = std::current_exception();
         }
-        // The last share done wakes the caller.
-        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_one();
+        lock.lock();
+        if (--running_ == 0) sharesDone_.notify_one();  // the last share done wakes the caller
     }
 }
 
 void TWorkTeam::Start(TShare share) {
-    share_ = std::move(share);
-    running_.store(static_cast<std::uint32_t>(threads_.size()), std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        share_ = std::move(share);
+        running_ = threads_.size();
+        ++generation_;
+    }
+    phaseStarted_.notify_all();
 }
 
 void TWorkTeam::WaitForShares() {
-    for (std::uint32_t left; (left = running_.load(std::memory_order_acquire)) != 0;) running_.wait(left);
+    std::unique_lock<std::mutex> lock(mutex_);
+    sharesDone_.wait(lock, [&] { return running_ == 0; });
 }
 
 void TWorkTeam::Wait() {

@@ -1,14 +1,15 @@
 // Worker threads that run one phase at a time: the caller starts a phase,
 // every worker runs its own share of it, and the caller waits for them all.
-// No lock is shared: a phase is handed out through one atomic generation and
-// its end told through one atomic count, each waited on where it is read.
+// The team's lock is taken twice a phase by each thread, never per job, so
+// the workers share no lock while they work.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,10 +36,12 @@ private:
     void Serve(std::size_t worker);
     void WaitForShares();
 
+    std::mutex mutex_;
+    std::condition_variable phaseStarted_, sharesDone_;
     TShare share_;
     std::vector<std::exception_ptr> errors_;  // each worker's own
     std::vector<std::thread> threads_;
-    std::atomic<std::uint32_t> generation_{0};  // a new phase, or the end
-    std::atomic<std::uint32_t> running_{0};     // shares of the phase not yet done
-    bool quitting_ = false;                     // read by workers once the generation moved
+    std::uint64_t generation_ = 0;  // a new phase, or the end
+    std::size_t running_ = 0;       // shares of the phase not yet done
+    bool quitting_ = false;
 };
