@@ -7,6 +7,9 @@
 // interleaved and their order turned from round to round; the spread over
 // the rounds is printed, and each run against the floor of its own calls
 // (CallsFloor.h). Usage: jobs_bench [ROUNDS] [FILES...]
+// With JOBS_BENCH_AGAINST=PROGRAM, each run is made by that program too (an
+// older build), interleaved in the same rounds, its rows marked "against";
+// JOBS_BENCH_ONLY=WORD keeps the runs whose command starts with it.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -46,6 +49,15 @@ int main(int argc, char** argv) {
                                          "batch -k -j4", "batch -k -j8", "batch -k -j8 --no-journal"};
     variants.push_back("batch -k -j" + std::to_string(cores));
     for (const int jobs : {1, 2, 4, 8, cores}) variants.push_back("show -r -j" + std::to_string(jobs));
+    if (const char* only = std::getenv("JOBS_BENCH_ONLY"))
+        std::erase_if(variants, [&](const std::string& v) { return v.rfind(only, 0) != 0; });
+    const char* against = std::getenv("JOBS_BENCH_AGAINST");
+    const std::string AgainstMark = "against ";
+    if (against) {
+        std::vector<std::string> paired;  // each run beside the older program's
+        for (const std::string& v : variants) paired.insert(paired.end(), {v, AgainstMark + v});
+        variants = paired;
+    }
 
     const std::string work = MakeWorkDir("palette-flags-jobs-bench");
     const std::string state = work + "/state";
@@ -68,12 +80,14 @@ int main(int argc, char** argv) {
             std::map<std::string, double> took;
             for (const std::string& variant : order) {
                 const TPaletteSet set = WritePaletteSet(work + "/set", files);
-                std::vector<std::string> args = {CLI_PROGRAM};
-                const bool show = variant.rfind("show", 0) == 0;
+                const bool older = variant.rfind(AgainstMark, 0) == 0;
+                const std::string command = older ? variant.substr(AgainstMark.size()) : variant;
+                std::vector<std::string> args = {older ? std::string(against) : std::string(CLI_PROGRAM)};
+                const bool show = command.rfind("show", 0) == 0;
                 std::size_t from = 0;
                 for (std::size_t to; from != std::string::npos; from = to == std::string::npos ? to : to + 1) {
-                    to = variant.find(' ', from);
-                    args.push_back(variant.substr(from, to == std::string::npos ? to : to - from));
+                    to = command.find(' ', from);
+                    args.push_back(command.substr(from, to == std::string::npos ? to : to - from));
                 }
                 args.push_back(show ? set.Dir : set.BatchFile);
                 const TSpawned run = Spawn(args);
@@ -97,8 +111,9 @@ int main(int argc, char** argv) {
             floorReads.Add(readFloor);
             for (const auto& [variant, s] : took) {
                 seconds[variant].Add(s);
-                ratios[variant].Add(s / (variant.rfind("show", 0) == 0 ? readFloor : saveFloor));
-                callsRatios[variant].Add(s / (variant.rfind("show", 0) == 0 ? walkFloor : callsFloor));
+                const bool show = variant.find("show") != std::string::npos;
+                ratios[variant].Add(s / (show ? readFloor : saveFloor));
+                callsRatios[variant].Add(s / (show ? walkFloor : callsFloor));
             }
         }
         std::printf("\n%d files, %d rounds, %d cores: save floor %.4f-%.4f s, read floor %.4f-%.4f s\n", files, rounds,

@@ -15,8 +15,12 @@ TBeforeWrite TRunJournal::Hook() {
     if (!enabled_) return {};
     return [this](const TWritePlan& plan) {
         try {
-            const std::lock_guard<std::mutex> lock(making_);  // workers' first writes come at once
-            if (!journal_) journal_.emplace(UndoJournalFolder(), command_);
+            // Made once; after that no worker waits here for another.
+            if (!made_.load(std::memory_order_acquire)) {
+                const std::lock_guard<std::mutex> lock(making_);  // workers' first writes come at once
+                if (!journal_) journal_.emplace(UndoJournalFolder(), command_);
+                made_.store(true, std::memory_order_release);
+            }
         } catch (const std::exception& e) {
             throw std::runtime_error(std::string("cannot make the undo journal (--no-journal writes none): ") +
                                      e.what());

@@ -3,6 +3,7 @@
 // with the run.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ private:
     std::string command_;
     bool enabled_;
     std::mutex making_;
+    std::atomic<bool> made_{false};  // journal_ is there
     std::optional<TUndoJournal> journal_;
     bool finished_ = false;
 };

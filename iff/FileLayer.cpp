@@ -73,9 +73,15 @@ void NoteReadBytesAsked(std::size_t count) { ReadBytesAsked.fetch_add(count, std
 std::uint64_t ReadBytesAskedForTests() { return ReadBytesAsked; }
 void ResetReadBytesAskedForTests() { ReadBytesAsked = 0; }
 
-void NoteSystemCall() { SystemCalls.fetch_add(1, std::memory_order_relaxed); }
+thread_local std::uint64_t SystemCallsOnThisThread = 0;
+
+void NoteSystemCall() {
+    SystemCalls.fetch_add(1, std::memory_order_relaxed);
+    ++SystemCallsOnThisThread;
+}
 
 std::uint64_t SystemCallsForTests() { return SystemCalls; }
+std::uint64_t SystemCallsOnThisThreadForTests() { return SystemCallsOnThisThread; }
 void ResetSystemCallsForTests() { SystemCalls = 0; }
 
 void CheckFileName(const std::string& name) {

@@ -71,6 +71,8 @@ void ResetReadBytesAskedForTests();
 // test can tell what a job costs the system per file.
 std::uint64_t SystemCallsForTests();
 void ResetSystemCallsForTests();
+// The same calls made by the calling thread alone, since it started.
+std::uint64_t SystemCallsOnThisThreadForTests();
 #ifdef _WIN32
 // Test hook: how often the layer asked for a volume's serial number since
 // the program started; at most once per volume, and per file only on ReFS.

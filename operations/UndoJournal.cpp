@@ -12,6 +12,15 @@
 
 namespace {
 
+// How often AddFile tries the lock before it waits: some tens of microseconds.
+constexpr int LockTries = 2000;
+
+void CpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 std::filesystem::path PathOf(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
@@ -202,7 +211,15 @@ void TUndoJournal::AddFile(const TWritePlan& plan) {
         line += "\"]";
     }
     line += "]}\n";
-    const std::lock_guard<std::mutex> lock(mutex_);
+    // The write under the lock is short: a worker that finds it taken tries
+    // again for a while before it sleeps, since a sleep and a wake cost more
+    // than the write and would make the workers queue for the lock.
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    for (int tries = 0; !lock.owns_lock() && tries < LockTries; ++tries) {
+        CpuPause();
+        lock.try_lock();
+    }
+    if (!lock.owns_lock()) lock.lock();
     out_->Append(line);
     ++files_;
     maps_ += plan.Writes.size();

@@ -172,6 +172,20 @@ TEST(JobsTest, AShowOnWorkersReportsWhatAShowInOrderDoes) {
     }
 }
 
+// Workers take records a block at a time, each block's names looked at on
+// several workers: a file's records named in many ways, far more of them
+// than one block holds, are still saved in batch order.
+TEST(JobsTest, AFilesRecordsStayInOrderAcrossBlocks) {
+    const char* const names[] = {"plain.pal", "link.pal", "texture.pal", "./plain.pal", "missing.pal", "./link.pal"};
+    std::string batch;
+    for (int i = 0; i < 1200; ++i)
+        batch += std::to_string(1 << (i % 4)) + " " + std::to_string(i % 4096) + " " + names[i % 6] + "\n";
+    const TJobsFolder folder(batch);
+    if (!folder.Linked()) GTEST_SKIP() << "no hard links here";
+    ExpectAsOneJob(folder, {"batch", "--keep-going", "--json", folder.BatchFile()}, "1200 records --json");
+    ExpectAsOneJob(folder, {"batch", "--keep-going", "--verbose", folder.BatchFile()}, "1200 records --verbose");
+}
+
 // The later record wins however its file is named, and each record's
 // "before" is the one before's "after".
 TEST(JobsTest, EveryRecordOfAFileSeesTheOneBefore) {

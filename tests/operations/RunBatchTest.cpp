@@ -128,7 +128,39 @@ TEST_F(RunBatchTest, AMinimalFileCostsAtMostEightSystemCalls) {
         EXPECT_LE(many - few, 20u * (journaled ? 9 : 8)) << (many - few) / 20.0 << " per file, journaled " << journaled;
     }
 }
+
 #endif
+
+// On workers the records' looks at their names are the workers' too: the
+// calling thread reads the batch file and tells, with no call per record.
+// Two batches of different lengths tell the cost per record from the batch
+// file's own.
+TEST_F(RunBatchTest, OnWorkersTheCallingThreadMakesNoCallPerRecord) {
+    const auto callerCallsFor = [&](int files) {
+        std::string batch;
+        for (int i = 0; i < files; ++i) {
+            const std::string name = "w" + std::to_string(files) + "_" + std::to_string(i) + ".pal";
+            dir.Write(name, PaletteFile(0x20, 0x40, 0x60));
+            batch += "5 300 " + name + "\n";
+        }
+        const std::string path = dir.Write("workers" + std::to_string(files) + ".txt", batch);
+        TFrontEndDouble frontEnd;
+        TBatchOptions options;
+        options.KeepGoing = true;
+        options.Jobs = 4;
+        const std::uint64_t before = SystemCallsOnThisThreadForTests();
+        RunBatch(path, BatchBaseDirOf(path), TFlagAction::faTextureFlags, frontEnd.Hooks(), options);
+        const std::uint64_t calls = SystemCallsOnThisThreadForTests() - before;
+        const auto& events = frontEnd.events;
+        EXPECT_EQ(
+            std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("saved "); }),
+            files);
+        return static_cast<std::int64_t>(calls);
+    };
+    const std::int64_t few = callerCallsFor(10);
+    const std::int64_t many = callerCallsFor(50);
+    EXPECT_LT(many - few, 10) << few << " calls for 10 records, " << many << " for 50";
+}
 
 TEST_F(RunBatchTest, BackslashesSeparateFoldersWhenTheNameAsGivenDenotesNoFile) {
     std::filesystem::create_directories(PathOfUtf8(dir.PathOf("sub/deeper")));
