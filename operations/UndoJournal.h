@@ -94,6 +94,8 @@ private:
     explicit TJournalOutput(std::intptr_t handle) : handle_(handle) {}
     void Grow(std::size_t needed);
     void StopMapping();
+    // Drops the mapping, if any, and cuts the file to what was appended; 0 or the errno.
+    int UnmapAndCut();
     std::intptr_t handle_;
     // POSIX, while mapped: the mapping's start and length (which may reach
     // past the file's end), the bytes allocated and those appended.

@@ -141,10 +141,7 @@ std::unique_ptr<TJournalOutput> TJournalOutput::CreateNew(const std::string& fol
 
 TJournalOutput::~TJournalOutput() {
     if (handle_ < 0) return;
-    if (mapped_) {
-        munmap(mapped_, window_);
-        (void)ftruncate(static_cast<int>(handle_), static_cast<off_t>(appended_));
-    }
+    if (mapped_) (void)UnmapAndCut();
     close(static_cast<int>(handle_));
 }
 
@@ -188,17 +185,20 @@ void TJournalOutput::Grow(std::size_t needed) {
     window_ = window;
 }
 
-void TJournalOutput::StopMapping() {
-    const int fd = static_cast<int>(handle_);
+int TJournalOutput::UnmapAndCut() {
     if (mapped_) {
         NoteSystemCall();
         munmap(mapped_, window_);
         mapped_ = nullptr;
     }
     NoteSystemCall();
-    if (ftruncate(fd, static_cast<off_t>(appended_)) != 0) RaiseErrno();
+    return ftruncate(static_cast<int>(handle_), static_cast<off_t>(appended_)) == 0 ? 0 : errno;
+}
+
+void TJournalOutput::StopMapping() {
+    if (const int err = UnmapAndCut()) throw EInOutError(IoCodeFromErrno(err));
     NoteSystemCall();
-    if (lseek(fd, static_cast<off_t>(appended_), SEEK_SET) < 0) RaiseErrno();
+    if (lseek(static_cast<int>(handle_), static_cast<off_t>(appended_), SEEK_SET) < 0) RaiseErrno();
 }
 
 void TJournalOutput::Sync() {
@@ -216,12 +216,7 @@ void TJournalOutput::Close() {
     // byte. The cut comes after the sync: a power cut may leave the NUL
     // end on disk, which readers take as nothing.
     if (mapped_) {
-        NoteSystemCall();
-        munmap(mapped_, window_);
-        mapped_ = nullptr;
-        NoteSystemCall();
-        if (ftruncate(fd, static_cast<off_t>(appended_)) != 0) {
-            const int err = errno;
+        if (const int err = UnmapAndCut()) {
             handle_ = -1;
             close(fd);
             throw EInOutError(IoCodeFromErrno(err));

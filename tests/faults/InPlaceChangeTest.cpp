@@ -27,14 +27,7 @@ const TMarkRequest TextureRequest{TFlagAction::faTextureFlags, 0b0101, 300};
 
 // A FORM "PAL " holding three colour maps, the data of each at 20, 796 and
 // 1572.
-const std::string ThreeMaps = IffBuilder()
-                                  .Form("PAL ",
-                                        [](IffBuilder& b) {
-                                            b.Chunk("CMAP", ColourMap(1, 2, 3));
-                                            b.Chunk("CMAP", ColourMap(4, 5, 6));
-                                            b.Chunk("CMAP", ColourMap(7, 8, 9));
-                                        })
-                                  .Bytes();
+const std::string ThreeMaps = ThreeMapsFile();
 const std::string OneMap = PaletteFile(1, 2, 3);
 
 // Bytes another program writes in place at an offset.

@@ -28,14 +28,7 @@ struct TReplacement {
 
 void PrintTo(const TReplacement& r, std::ostream* os) { *os << r.Label; }
 
-const std::string ThreeMaps = IffBuilder()
-                                  .Form("PAL ",
-                                        [](IffBuilder& b) {
-                                            b.Chunk("CMAP", ColourMap(1, 2, 3));
-                                            b.Chunk("CMAP", ColourMap(4, 5, 6));
-                                            b.Chunk("CMAP", ColourMap(7, 8, 9));
-                                        })
-                                  .Bytes();
+const std::string ThreeMaps = ThreeMapsFile();
 
 const std::vector<TReplacement> Replacements = {
     {"BeforeTheOnlyWrite", PaletteFile(1, 2, 3), 1},

@@ -37,6 +37,17 @@ std::string PaletteFile(std::uint8_t m, std::uint8_t h, std::uint8_t l) {
     return IffBuilder().Form("PAL ", [&](IffBuilder& b) { b.Chunk("CMAP", ColourMap(m, h, l)); }).Bytes();
 }
 
+std::string ThreeMapsFile() {
+    return IffBuilder()
+        .Form("PAL ",
+              [](IffBuilder& b) {
+                  b.Chunk("CMAP", ColourMap(1, 2, 3));
+                  b.Chunk("CMAP", ColourMap(4, 5, 6));
+                  b.Chunk("CMAP", ColourMap(7, 8, 9));
+              })
+        .Bytes();
+}
+
 std::string ManyMapsFile(int maps) {
     return IffBuilder()
         .Form("PAL ",

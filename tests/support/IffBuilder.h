@@ -25,6 +25,8 @@ private:
 std::string ColourMap(std::uint8_t m, std::uint8_t h, std::uint8_t l);
 // A minimal palette file: FORM "PAL " holding one "CMAP" of 768 bytes.
 std::string PaletteFile(std::uint8_t m, std::uint8_t h, std::uint8_t l);
+// A palette of three colour maps, marked 1 2 3, 4 5 6 and 7 8 9.
+std::string ThreeMapsFile();
 // A palette of `maps` small colour maps (6 bytes of 0x01 each): a save
 // writes each with a call of its own.
 std::string ManyMapsFile(int maps);
