@@ -26,6 +26,7 @@
 #include "bench/Spawn.h"
 #include "iff/IffReader.h"
 #include "operations/BatchFile.h"
+#include "operations/UndoJournal.h"
 #include "window/TForm1.h"
 
 namespace {
@@ -67,6 +68,7 @@ int main(int argc, char* argv[]) {
     const TPaletteSet opsSet = WritePaletteSet(work + "/ops", Files);
     const TPaletteSet windowSet = WritePaletteSet(work + "/window", Files);
     const TPaletteSet coreSet = WritePaletteSet(work + "/core", Files);
+    const TPaletteSet journalSet = WritePaletteSet(work + "/journal", Files);
     const TPaletteSet scriptSet = WritePaletteSet(work + "/script", Files);
     const std::string scanFile = work + "/chunks.iff";
     WriteBytes(scanFile, ManyChunksFile(Chunks));
@@ -92,6 +94,16 @@ int main(int argc, char* argv[]) {
     const double coreBatch = TimeOf(
         [&] { RunBatch(coreSet.BatchFile, BatchBaseDirOf(coreSet.BatchFile), TFlagAction::faTextureFlags, quiet); });
     Check(AllMarked(coreSet), "the operations' batch marked every file");
+    // And with the journal the window writes: what is left is the window's own.
+    const double journalBatch = TimeOf([&] {
+        TUndoJournal journal(UndoJournalFolder(), "window batch");
+        TBatchOptions options;
+        options.BeforeWrite = journal.Hook();
+        RunBatch(journalSet.BatchFile, BatchBaseDirOf(journalSet.BatchFile), TFlagAction::faTextureFlags, quiet,
+                 options);
+        journal.Finish();
+    });
+    Check(AllMarked(journalSet), "the operations' batch with a journal marked every file");
     const std::string script = BENCH_SCRIPT;
     const double scriptBatch = Spawn({"python3", script, "batch", scriptSet.BatchFile}).Seconds;
     Check(AllMarked(scriptSet), "the script marked every file");
@@ -124,6 +136,7 @@ int main(int argc, char* argv[]) {
     const TJob jobs[] = {
         {"1. window batch, 10,000 files, log on", windowBatch, floorSaves, "2.5x"},
         {"   the batch without the window", coreBatch, floorSaves, ""},
+        {"   the same with the window's journal", journalBatch, floorSaves, ""},
         {"2. reader saves, 10,000 files", opsSaves, floorSaves, "2x"},
         {"3. colour map after 200,000 chunks", readerScan, floorScan, "script's / 10"},
         {"4. start to first paint (median of 15)", windowStart, bareStart, "1.5x"},
@@ -136,9 +149,10 @@ int main(int argc, char* argv[]) {
         std::printf("| %s | %.4f s | %.4f s | %.2f | %s |\n", j.Name, j.Seconds, j.Floor, j.Seconds / j.Floor,
                     j.Target);
     std::printf(
-        "\nper file: floor %.2f us, reader %.2f us, batch without the window %.2f us, window %.2f us, script %.2f us\n",
-        floorSaves / Files * 1e6, opsSaves / Files * 1e6, coreBatch / Files * 1e6, windowBatch / Files * 1e6,
-        scriptBatch / Files * 1e6);
+        "\nper file: floor %.2f us, reader %.2f us, batch without the window %.2f us (%.2f us with the journal), "
+        "window %.2f us, script %.2f us\n",
+        floorSaves / Files * 1e6, opsSaves / Files * 1e6, coreBatch / Files * 1e6, journalBatch / Files * 1e6,
+        windowBatch / Files * 1e6, scriptBatch / Files * 1e6);
     std::printf("per chunk: floor %.3f us, reader %.3f us, script %.3f us\n", floorScan / Chunks * 1e6,
                 readerScan / Chunks * 1e6, scriptScan / Chunks * 1e6);
     std::printf("job 3: %.1f times faster than the script\n", scriptScan / readerScan);
