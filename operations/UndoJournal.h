@@ -103,9 +103,9 @@ private:
     std::size_t window_ = 0, allocated_ = 0, appended_ = 0;
 };
 
-// True while a run holds the journal to append to it (on POSIX its lock,
-// which the system drops when the run is killed); false on Windows, where
-// each entry is one write that a reader sees whole or not at all.
+// True while a run holds the journal to append to it: on POSIX its lock, on
+// Windows its handle open for writing, either of which the system drops
+// when the run is killed.
 bool JournalIsBeingWritten(const std::string& path);
 
 #ifndef _WIN32

@@ -56,7 +56,19 @@ void MakePrivateFolder(const std::string& folder) {
     RequirePlainFolder(folder);
 }
 
-bool JournalIsBeingWritten(const std::string&) { return false; }
+// A run holds its journal open for writing and lets others only read it, so
+// an open that will not share writing fails while the run goes on; the
+// system closes the run's handle when it is killed.
+bool JournalIsBeingWritten(const std::string& path) {
+    NoteSystemCall();
+    const HANDLE probe = CreateFileW(WideNameOf(path).Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
 
 std::unique_ptr<TJournalOutput> TJournalOutput::CreateNew(const std::string& folder, const std::string& name) {
     NoteSystemCall();

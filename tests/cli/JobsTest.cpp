@@ -178,8 +178,11 @@ TEST(JobsTest, AShowOnWorkersReportsWhatAShowInOrderDoes) {
 TEST(JobsTest, AFilesRecordsStayInOrderAcrossBlocks) {
     const char* const names[] = {"plain.pal", "link.pal", "texture.pal", "./plain.pal", "missing.pal", "./link.pal"};
     std::string batch;
-    for (int i = 0; i < 1200; ++i)
-        batch += std::to_string(1 << (i % 4)) + " " + std::to_string(i % 4096) + " " + names[i % 6] + "\n";
+    for (int i = 0; i < 1200; ++i) {
+        // Appended piece by piece: a chain of + here meets a false -Wrestrict of MinGW's g++ 12.
+        batch.append(std::to_string(1 << (i % 4))).append(" ").append(std::to_string(i % 4096)).append(" ");
+        batch.append(names[i % 6]).append("\n");
+    }
     const TJobsFolder folder(batch);
     if (!folder.Linked()) GTEST_SKIP() << "no hard links here";
     ExpectAsOneJob(folder, {"batch", "--keep-going", "--json", folder.BatchFile()}, "1200 records --json");

@@ -317,7 +317,6 @@ TEST_F(UndoJournalTest, AFullDiskAtAnAllocationStoresNothingOfTheLine) {
 #endif
 
 // The newest 50 stay, the new one among them; other files are not journals.
-#ifndef _WIN32
 // Another process's run still going holds its journal: no crash to tell of
 // until it is gone without its end.
 TEST_F(UndoJournalTest, ARunStillGoingIsNoUnfinishedRun) {
@@ -331,7 +330,6 @@ TEST_F(UndoJournalTest, ARunStillGoingIsNoUnfinishedRun) {
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(run->Journal, path);
 }
-#endif
 
 TEST_F(UndoJournalTest, OnlyTheNewestFiftyJournalsAreKept) {
     std::filesystem::create_directories(PathOfUtf8(folder()));
