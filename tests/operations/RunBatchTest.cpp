@@ -139,7 +139,9 @@ TEST_F(RunBatchTest, OnWorkersTheCallingThreadMakesNoCallPerRecord) {
     const auto callerCallsFor = [&](int files) {
         std::string batch;
         for (int i = 0; i < files; ++i) {
-            const std::string name = "w" + std::to_string(files) + "_" + std::to_string(i) + ".pal";
+            // Appended piece by piece: a chain of + here meets a false -Wrestrict of MinGW's g++ 12.
+            std::string name = "w";
+            name.append(std::to_string(files)).append("_").append(std::to_string(i)).append(".pal");
             dir.Write(name, PaletteFile(0x20, 0x40, 0x60));
             batch += "5 300 " + name + "\n";
         }
