@@ -226,6 +226,15 @@ void CountSaved(TBatchSummary& summary, const TSaveOutcome& outcome) {
     ++(outcome.Unchanged ? summary.Unchanged : marks ? summary.Marked : summary.LeftAlone);
 }
 
+void EndStoppedBatch(TBatchSummary& summary, TBatchParser& parser, std::size_t reached, const TBatchHooks& hooks) {
+    summary.Interrupted = true;
+    summary.TotalRecords = reached;
+    try {
+        for (TBatchRecord record; parser.Next(record);) ++summary.TotalRecords;
+    } catch (const std::exception&) {}
+    if (hooks.Report) hooks.Report(Messages::BatchStopped(summary.Records, summary.TotalRecords), std::nullopt);
+}
+
 std::string_view RecordName(const TBatchRecord& record) {
     std::string_view name = record.RawName;
     if (!name.empty() && name.front() == ' ') name.remove_prefix(1);
@@ -239,15 +248,8 @@ TBatchSummary RunBatch(TBatchParser& parser, const std::string& baseDir, TFlagAc
     TBatchRecord record;
     TSaveOptions saveOptions{options.DryRun, hooks.Tick, std::nullopt, {}, options.BeforeWrite};
 
-    // The records the parser has not reached, read without saving anything;
-    // an unreadable record ends them, as it would have ended the batch.
     const auto interrupt = [&](std::size_t notDone) {
-        summary.Interrupted = true;
-        summary.TotalRecords = summary.Records + notDone;
-        try {
-            while (parser.Next(record)) ++summary.TotalRecords;
-        } catch (const std::exception&) {}
-        if (hooks.Report) hooks.Report(Messages::BatchStopped(summary.Records, summary.TotalRecords), std::nullopt);
+        EndStoppedBatch(summary, parser, summary.Records + notDone, hooks);
         return summary;
     };
 

@@ -192,13 +192,6 @@ TBatchSummary RunBatchOnWorkers(TBatchParser& parser, const std::string& baseDir
         if (unreadable) std::rethrow_exception(unreadable);
     }
 
-    if (stopped || StopIsRequested()) {
-        summary.Interrupted = true;
-        summary.TotalRecords = read;
-        try {
-            for (TBatchRecord record; parser.Next(record);) ++summary.TotalRecords;
-        } catch (const std::exception&) {}
-        if (hooks.Report) hooks.Report(Messages::BatchStopped(summary.Records, summary.TotalRecords), std::nullopt);
-    }
+    if (stopped || StopIsRequested()) EndStoppedBatch(summary, parser, read, hooks);
     return summary;
 }
